@@ -7,6 +7,8 @@
 namespace Gbk {
 QByteArray Encode(const QString& text);   // unmappable characters become '?'
 QString Decode(const QByteArray& bytes);
+// Whether GBK has a code for every character of text (an emoji it has not).
+bool Fits(const QString& text);
 int ByteLength(const QString& text);   // a Chinese character counts 2
 // The longest prefix of text whose GBK form fits in maxBytes, never cutting a character.
 QString CutToBytes(const QString& text, int maxBytes);

@@ -1,5 +1,6 @@
 # Checks that a library reaches no widget code, directly or through what it links.
-set(TARNWELL_UI_TARGETS Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::OpenGL flat wrenfield_ui haskett_core)
+set(TARNWELL_UI_TARGETS Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::OpenGL flat wrenfield_controls
+  wrenfield_outside wrenfield_windows wrenfield_shell haskett_core)
 
 function(_CollectLinks target out)
   set(seen ${${out}})

@@ -1,5 +1,7 @@
 #include "DbCheck.h"
 
+#include "Administrator.h"
+
 #include "DbAccount.h"
 #include "FbClient.h"
 #include "SchemaTables.h"
@@ -30,11 +32,6 @@ TDbCheck Refused(const QString& reason)
 QStringList SchemaTables()
 {
     return SchemaTableNames();
-}
-
-QString AdministratorName()
-{
-    return QStringLiteral("管理员");
 }
 
 QString TDbCheck::CountsText() const
@@ -73,9 +70,9 @@ TDbCheck CheckDatabase(const QString& file)
             return Refused(QStringLiteral("数据库缺少数据表：%1").arg(missing.join(QStringLiteral(", "))));
 
         const TFbResult admin = db.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = ?"),
-                                           {TFbValue::FromText(AdministratorName())});
+                                           {TFbValue::FromText(AdministratorName)});
         if (admin.RowCount() != 1 || admin.At(0, 0).AsInt64() < 1)
-            return Refused(QStringLiteral("数据库中没有“%1”的帐号。").arg(AdministratorName()));
+            return Refused(QStringLiteral("数据库中没有“%1”的帐号。").arg(AdministratorName));
 
         TDbCheck c;
         for (const auto& m : MainTables) {

@@ -24,5 +24,3 @@ TDbCheck CheckDatabase(const QString& file);
 
 // The tables of database/schema.sql, as the program was built with it.
 QStringList SchemaTables();
-// The administrator's account that must exist (TB_EMPLOYEE.EMPLOYEE_NAME).
-QString AdministratorName();

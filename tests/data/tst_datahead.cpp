@@ -260,13 +260,39 @@ private slots:
         QFETCH(QString, listText);
         QFETCH(int, total);
         auto d = Orders();
-        d->SetBaseSQL(base, condition);
+        d->SetBaseSQL(base, {condition});
         d->SetFilter(filter, params);
         d->Open();
         QCOMPARE(FSet->CommandText(), listText);
         QCOMPARE(d->TotalCount, total);
         QCOMPARE(d->PageRecordCount, qMin(total, 100));
         d->Close();
+    }
+
+    // A function's own restriction is bound like a filter; its values come first, as its text
+    // does, and a find added on top can never widen it.
+    void baseConditionValuesBindBeforeTheFilter()
+    {
+        auto d = Orders();
+        d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"), {QStringLiteral("IS_PAY = ?"), {TFbValue::FromInt(1)}});
+        d->AddBaseCondition({QStringLiteral("CAR_NO LIKE ?"), {TFbValue::FromText(QStringLiteral("京A1%"))}});
+        d->SetFilter(QStringLiteral("CAR_NO <> ? OR 1 = 1"), {TFbValue::FromText(QStringLiteral("京A1"))});
+        d->Open();
+        QVERIFY(FSet->CommandText().startsWith(
+            QStringLiteral("SELECT * FROM V_REPAIR WHERE (IS_PAY = ?) AND (CAR_NO LIKE ?) AND (CAR_NO <> ? OR 1 = 1)")));
+        const qint64 expected =
+            FPool->Execute(QStringLiteral("SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 1 AND CAR_NO LIKE '京A1%'"))
+                .At(0, 0)
+                .AsInt64();
+        QVERIFY(expected > 0);
+        QCOMPARE(qint64(d->TotalCount), expected);
+        QCOMPARE(d->BaseParams().size(), 2);
+        QCOMPARE(d->FilterParams().size(), 1);
+        d->Close();
+        // A new base replaces the values with the text.
+        d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"));
+        QVERIFY(d->BaseParams().isEmpty());
+        QVERIFY(d->BaseCondition.isEmpty());
     }
 
     void filterAndBaseReplacement()

@@ -1,5 +1,7 @@
-// The permission test and the grid row removal the windows share.
+// The permission test, the module table against the function list, and the grid row removal.
 #include "Functions.h"
+#include "ListGrid.h"
+#include "Modules.h"
 #include "Recorder.h"
 #include "StringGrid.h"
 
@@ -59,6 +61,56 @@ private slots:
             QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));
             QCOMPARE(rec.Messages[0].Icon, TMsgIcon::Warning);
         }
+    }
+
+    // Every function has exactly one row in the module table, named as the function list names
+    // it, and the permission entries are the functions before 权限管理 in the list's order: a
+    // function added to one and not the other would open without a permission or not at all.
+    void everyFunctionHasOneRowAndItsPlace()
+    {
+        QSet<int> seen;
+        for (const TModule& m : Modules()) {
+            QVERIFY2(!seen.contains(int(m.Function)), qPrintable(m.Name));
+            seen.insert(int(m.Function));
+            QCOMPARE(m.Name, FunctionName(m.Function));
+            QCOMPARE(FindModule(m.Name), &m);
+            QCOMPARE(FindModule(m.Name.toLower()), &m);
+            QCOMPARE(FindModule(m.Function), &m);
+        }
+        QCOMPARE(seen.size(), int(TFunction::Count));
+        QCOMPARE(FunctionNames().size(), RightCount);
+        for (int i = 0; i < RightCount; ++i) {
+            TFunction f;
+            QVERIFY(FindFunction(FunctionNames()[i], &f));
+            QCOMPARE(RightIndex(f), i);
+        }
+        QCOMPARE(RightIndex(TFunction::Right), -1);
+        QVERIFY(!FindModule(QStringLiteral("不存在的功能")));
+        QVERIFY(!FindModule(QString()));
+        // The tree shows every function that has a root, under it, in the table's order.
+        QStringList inTree;
+        for (const QString& root : ModuleRoots())
+            inTree += ModulesUnder(root);
+        QStringList rooted;
+        for (const TModule& m : Modules())
+            if (!m.Root.isEmpty())
+                rooted << m.Name;
+        QCOMPARE(inTree, rooted);
+    }
+
+    // The entry is found by its place, so a stale caption in the session cannot grant another
+    // function's right.
+    void checkRightByPlaceNotCaption()
+    {
+        SetRights(QStringLiteral("送修登记"), AllRights);
+        const int repair = RightIndex(TFunction::Repair);
+        const int contact = RightIndex(TFunction::Contact);
+        Symbol.Rights[contact].FunctionName = Symbol.Rights[repair].FunctionName;
+        TRecorder rec;
+        QVERIFY(CheckRight(TFunction::Repair, rtAlter));
+        QVERIFY(!CheckRight(TFunction::Contact, rtRead));
+        QVERIFY(!CheckRight(TFunction::Right, rtRead));
+        QCOMPARE(rec.Messages.size(), 2);
     }
 
     void deleteGridRow_data()

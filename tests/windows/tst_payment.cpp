@@ -175,7 +175,7 @@ private slots:
             QVERIFY(f->dbgrdFind->isHidden());
             w->reject();
         });
-        const TModule* module = FindModule(ModuleNames::Payment);
+        const TModule* module = FindModule(TFunction::Payment);
         QVERIFY(module && module->Window);
         module->Window(ModeNew, &list);
         QVERIFY(seen);

@@ -4,6 +4,7 @@
 #include "ConPool.h"
 #include "DataTool.h"
 #include "FbClient.h"
+#include "Administrator.h"
 #include "GlobalHead.h"
 #include "Recorder.h"
 #include "Right.h"
@@ -62,7 +63,7 @@ private slots:
         Db = std::make_unique<TTestDb>();
         QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
         Pool->Open(Db->Location());
-        Symbol.User.UserName = Texts::Administrator;
+        Symbol.User.UserName = AdministratorName;
         Wu = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('吴工', '', 1)"));
         Zhang = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('Zhang', '', 2)"));
         ZhangToo =

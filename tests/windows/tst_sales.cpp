@@ -8,6 +8,7 @@
 #include "DataTool.h"
 #include "FbClient.h"
 #include "Functions.h"
+#include "ListGrid.h"
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Modules.h"

@@ -273,7 +273,7 @@ private slots:
     void openedThroughTheModuleTable()
     {
         TRecorder rec;
-        const TModule* m = FindModule(ModuleNames::TheUnit);
+        const TModule* m = FindModule(TFunction::TheUnit);
         QVERIFY(m && m->Window);
         QString seen;
         QTimer::singleShot(0, [&seen] {
@@ -283,7 +283,7 @@ private slots:
                     w->reject();
                 }
         });
-        QVERIFY(OpenModule(ModuleNames::TheUnit, ModeNew, nullptr));
+        QVERIFY(OpenModule(FunctionName(TFunction::TheUnit), ModeNew, nullptr));
         QCOMPARE(seen, Stored.TheUnitName);
         QVERIFY(rec.Messages.isEmpty());
     }

@@ -1,6 +1,6 @@
 #include "DataTool.h"
 
-#include "GlobalHead.h"
+#include "ControlHead.h"
 #include "Product.h"
 
 #include <QApplication>

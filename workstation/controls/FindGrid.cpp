@@ -1,6 +1,6 @@
 #include "FindGrid.h"
 
-#include "Application.h"
+#include "ControlHead.h"
 #include "PartSearch.h"
 
 #include <QHeaderView>

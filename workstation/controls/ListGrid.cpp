@@ -42,3 +42,18 @@ void Refresh(TData& data, TStringGrid* grid)
     if (data.Refresh())
         FillGrid(data, grid);
 }
+
+bool DeleteGridRow(TStringGrid* grid)
+{
+    if (!grid)
+        return false;
+    const int r = grid->Row();
+    const int n = grid->RowCount();
+    if (r <= 0 || r >= n)
+        return false;
+    for (int row = r; row < n - 1; ++row)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetCells(c, row, grid->Cells(c, row + 1));
+    grid->SetRowCount(n - 1);
+    return true;
+}

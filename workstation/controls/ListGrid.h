@@ -9,3 +9,7 @@ void PrepareGrid(const TData& data, TStringGrid* grid);
 void FillGrid(const TData& data, TStringGrid* grid);
 // Runs the current page again and refills the grid; nothing when the source is not open.
 void Refresh(TData& data, TStringGrid* grid);
+
+// Removes the current row of a grid whose row 0 is its caption row, moving later rows up.
+// False, and nothing changed, when the current row is the caption row.
+bool DeleteGridRow(TStringGrid* grid);

@@ -1,10 +1,9 @@
 #include "Triple.h"
 
-#include "Application.h"
+#include "ControlHead.h"
 #include "ConPool.h"
 #include "FbClient.h"
 #include "Gbk.h"
-#include "GlobalHead.h"
 #include "PartSearch.h"
 #include "StringGrid.h"
 
@@ -423,17 +422,4 @@ void TTriple::paintEvent(QPaintEvent*)
 
     if (!FIcon.isNull())
         FIcon.paint(&p, QRect(box.right() + 1 + 1, offset, h, h));
-}
-
-void LendPoolDataSets(TTriple* lookup)
-{
-    QObject::connect(lookup, &TTriple::OnBeforeSelect, lookup, Guarded([](TTriple* t) {
-                         if (!t->DataSet() && Pool)
-                             t->SetDataSet(Pool->GetDataSet());
-                     }));
-    QObject::connect(lookup, &TTriple::OnAfterSelect, lookup, Guarded([](TTriple* t) {
-                         if (t->DataSet() && Pool)
-                             Pool->FreeDataSet(t->DataSet());
-                         t->SetDataSet(nullptr);
-                     }));
 }

@@ -105,10 +105,21 @@ void TData::SetFilter(const QString& filter, const QVector<TFbValue>& params)
     FFilterParams = params;
 }
 
-void TData::SetBaseSQL(const QString& sql, const QString& condition)
+void TData::SetBaseSQL(const QString& sql, const TCondition& condition)
 {
     BaseSQL = sql;
-    BaseCondition = condition;
+    BaseCondition = condition.Text;
+    FBaseParams = condition.Params;
+}
+
+void TData::AddBaseCondition(const TCondition& condition)
+{
+    if (condition.IsEmpty())
+        return;
+    BaseCondition = BaseCondition.isEmpty()
+                        ? condition.Text
+                        : QStringLiteral("(") + BaseCondition + QStringLiteral(") AND (") + condition.Text + QLatin1Char(')');
+    FBaseParams += condition.Params;
 }
 
 namespace {
@@ -169,7 +180,7 @@ void TData::OpenPage(const QString& sql)
 {
     DataSet->Close();
     DataSet->SetCommandText(sql);
-    DataSet->SetParams(FFilterParams);
+    DataSet->SetParams(FBaseParams + FFilterParams);   // the base condition comes first in the text
     DataSet->Open();
 }
 

@@ -103,8 +103,13 @@ public:
     // Replaces the filter unless text and values are exactly the same. Values a user typed go in
     // params, bound to "?" marks of the condition, never written into its text.
     void SetFilter(const QString& filter, const QVector<TFbValue>& params = {});
-    void SetBaseSQL(const QString& sql, const QString& condition = QString());
+    // The base SELECT and the source's own condition; a condition's values are bound.
+    void SetBaseSQL(const QString& sql, const TCondition& condition = {});
+    // Narrows the source's own condition further (a function that shows only part of a list);
+    // it holds under every filter, as the source's own does.
+    void AddBaseCondition(const TCondition& condition);
     const QVector<TFbValue>& FilterParams() const { return FFilterParams; }
+    const QVector<TFbValue>& BaseParams() const { return FBaseParams; }
 
     void Open();
     void Close();
@@ -168,6 +173,7 @@ private:
     void OpenPage(const QString& sql);
     void MovePage(int newIndex);
 
+    QVector<TFbValue> FBaseParams;   // bound to the marks of BaseCondition, before the filter's
     QVector<TFbValue> FFilterParams;
     QString FListSQL;   // the list text of the last Open, which page moves add their clause to
 };

@@ -1,5 +1,6 @@
 #include "Rights.h"
 
+#include "Administrator.h"
 #include "ConPool.h"
 #include "DbErrors.h"
 #include "FbClient.h"
@@ -10,9 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The account that holds every permission without rows of its own.
-const QString Administrator = QStringLiteral("管理员");
 
 // How often the creation of an employee's rows starts again after meeting the rows another
 // workstation was creating at the same moment; each round sees what that one committed.
@@ -85,7 +83,7 @@ QVector<TRightDepartment> LoadRightTree(TConPool& pool)
     }
     const TFbResult e = pool.Execute(QStringLiteral("SELECT ID, EMPLOYEE_NAME, DEPARTMENT_ID FROM TB_EMPLOYEE "
                                                     "WHERE STATUS = 0 AND EMPLOYEE_NAME <> ? ORDER BY ID"),
-                                     {TFbValue::FromText(Administrator)});
+                                     {TFbValue::FromText(AdministratorName)});
     for (int k = 0; k < e.RowCount(); ++k) {
         if (e.At(k, 2).IsNull())
             continue;   // no department: no node

@@ -1,6 +1,8 @@
 #pragma once
 // The session's records and the queries the login, the main window and the password window
 // run on them. Plain functions over the pool: a test calls them without a window.
+#include "FunctionList.h"
+
 #include <QString>
 
 class TConPool;
@@ -28,7 +30,7 @@ struct TRightInfo {
     TRights Grants = 0;
 };
 
-constexpr int RightCount = 15;
+// RightCount, the number of entries, comes with the function list.
 
 struct TUserInfo {
     QString ID;

@@ -1,5 +1,7 @@
 #include "clsContact.h"
 
+#include "Administrator.h"
+
 TContact::TContact()
 {
     BaseSQL = QStringLiteral("SELECT * FROM V_CONTACT_C");
@@ -14,7 +16,8 @@ TContact::TContact()
 bool TContact::ChooseBook(const QString& bookName)
 {
     if (bookName == QStringLiteral("员工通讯录"))
-        SetBaseSQL(QStringLiteral("SELECT * FROM V_CONTACT_E"), QStringLiteral("CONTACT_NAME <> '管理员'"));
+        SetBaseSQL(QStringLiteral("SELECT * FROM V_CONTACT_E"),
+                   {QStringLiteral("CONTACT_NAME <> ") + QuotedStr(AdministratorName)});
     else if (bookName == QStringLiteral("客户通讯录"))
         SetBaseSQL(QStringLiteral("SELECT * FROM V_CONTACT_C"));
     else if (bookName == QStringLiteral("供应商通讯录"))

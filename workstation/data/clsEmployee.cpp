@@ -1,5 +1,7 @@
 #include "clsEmployee.h"
 
+#include "Administrator.h"
+
 const QStringList EducationNames = {QStringLiteral("小学"),   QStringLiteral("初中"),   QStringLiteral("高中"),
                                     QStringLiteral("中专"),   QStringLiteral("大专"),   QStringLiteral("本科"),
                                     QStringLiteral("研究生"), QStringLiteral("博士生"), QStringLiteral("其他")};
@@ -11,7 +13,7 @@ const QString DefaultPassWordDigest = QStringLiteral("e10adc3949ba59abbe56e057f2
 
 TEmployee::TEmployee()
 {
-    SetBaseSQL(QStringLiteral("SELECT * FROM V_EMPLOYEE"), QStringLiteral("EMPLOYEE_NAME <> '管理员'"));
+    SetBaseSQL(QStringLiteral("SELECT * FROM V_EMPLOYEE"), {QStringLiteral("EMPLOYEE_NAME <> ") + QuotedStr(AdministratorName)});
     Columns.reserve(14);
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 6, 50);
     AddColumn(QStringLiteral("EMPLOYEE_NAME"), QStringLiteral("姓名"), 16, 50);

@@ -1,7 +1,7 @@
 #include "TesselonHead.h"
 
 #include "Gbk.h"
-#include "GlobalHead.h"
+#include "ControlHead.h"
 
 #include <QCoreApplication>
 #include <QDir>

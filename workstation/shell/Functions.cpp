@@ -7,38 +7,8 @@
 #include <QFile>
 
 namespace FunctionTexts {
-const QString NoRight = QStringLiteral("权限不足！");
 const QString NotYet = QStringLiteral("“%1”的窗口尚未提供，请等待新的版本。");
 }   // namespace FunctionTexts
-
-bool CheckRight(const QString& functionName, TRight right)
-{
-    bool granted = false;
-    for (const TRightInfo& info : Symbol.Rights) {
-        if (info.FunctionName.compare(functionName, Qt::CaseInsensitive) == 0) {
-            granted = HasRight(info.Grants, right);
-            break;
-        }
-    }
-    if (!granted)
-        ShowMsg(FunctionTexts::NoRight, Texts::CaptionWarning, TMsgIcon::Warning);
-    return granted;
-}
-
-bool DeleteGridRow(TStringGrid* grid)
-{
-    if (!grid)
-        return false;
-    const int r = grid->Row();
-    const int n = grid->RowCount();
-    if (r <= 0 || r >= n)
-        return false;
-    for (int row = r; row < n - 1; ++row)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->SetCells(c, row, grid->Cells(c, row + 1));
-    grid->SetRowCount(n - 1);
-    return true;
-}
 
 bool OpenModule(const QString& functionName, int mode, TData* list)
 {

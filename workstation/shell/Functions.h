@@ -1,23 +1,16 @@
 #pragma once
-// Helpers the windows share: the permission test and the grid row removal.
+// The shell's helpers: opening a function's window and the list export.
 #include "GlobalHead.h"
+
+#include <QStringList>
 
 class TStringGrid;
 
 namespace FunctionTexts {
-extern const QString NoRight;   // "权限不足！"
 extern const QString NotYet;   // a function whose window is still to come; %1 its name
 }   // namespace FunctionTexts
 
-// True when the operator holds right for the function; otherwise shows "权限不足！" first.
-bool CheckRight(const QString& functionName, TRight right);
-
-// Removes the current row of a grid whose row 0 is its caption row, moving later rows up.
-// False, and nothing changed, when the current row is the caption row.
-bool DeleteGridRow(TStringGrid* grid);
-
 class TData;
-
 // Opens the window of a function modally (ModeNew or ModeEdit) over the list source list
 // and destroys it when it closes, as the module table says. False when no window belongs to
 // the name; a function whose window is still to come says so. No permission is checked

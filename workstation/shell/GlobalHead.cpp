@@ -2,38 +2,14 @@
 
 #include "ConPool.h"
 #include "DbAccount.h"
-#include "DbErrors.h"
 #include "FbClient.h"
-#include "Log.h"
 #include "XmlFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
-TSymbol Symbol;
-TConPool* Pool = nullptr;
-QString AppPath;
-
-const QStringList& FunctionNames()
-{
-    static const QStringList names = {
-        QStringLiteral("本单位"),   QStringLiteral("维修结账"), QStringLiteral("供应商"),   QStringLiteral("通讯录"),
-        QStringLiteral("人事档案"), QStringLiteral("数据字典"), QStringLiteral("商品字典"), QStringLiteral("送修登记"),
-        QStringLiteral("维修历史"), QStringLiteral("配件入库"), QStringLiteral("配件销售"), QStringLiteral("进货明细"),
-        QStringLiteral("销售明细"), QStringLiteral("库存盘点"), QStringLiteral("工具管理")};
-    return names;
-}
-
 namespace Texts {
-const QString Administrator = QStringLiteral("管理员");
-const QString CaptionError = QStringLiteral("错误");
-const QString CaptionQuestion = QStringLiteral("询问");
-const QString CaptionInfo = QStringLiteral("提示");
-const QString CaptionWarning = QStringLiteral("警告");
-const QString OperationOk = QStringLiteral("操作成功！");
-const QString OperationFailed = QStringLiteral("操作失败！");
-const QString RecordSaved = QStringLiteral("记录保存成功！");
 const QString ExitQuestion = QStringLiteral("你确定要退出系统吗？");
 const QString WrongPassword = QStringLiteral("密码错误！");
 const QString PasswordNotGbk =
@@ -45,11 +21,6 @@ const QString TimedOut = QStringLiteral("连接超时！");
 }   // namespace Texts
 
 // ---- Settings -----------------------------------------------------------------------
-
-QString SettingsPath()
-{
-    return AppPath + QStringLiteral("configure.xml");
-}
 
 bool StartUp(const QString& programFolder)
 {
@@ -96,58 +67,4 @@ bool LoadSettings(const QString& path, QString* error)
     Symbol.DbUser = account.User;
     Symbol.DbPassword = account.Password;
     return true;
-}
-
-// ---- Message seam -------------------------------------------------------------------
-
-TMsgIcon IconForCaption(const QString& caption)
-{
-    if (caption == Texts::CaptionError)
-        return TMsgIcon::Error;
-    if (caption == Texts::CaptionWarning)
-        return TMsgIcon::Warning;
-    if (caption == Texts::CaptionInfo)
-        return TMsgIcon::Information;
-    if (caption == Texts::CaptionQuestion)
-        return TMsgIcon::Question;
-    return TMsgIcon::None;
-}
-
-TMsgAnswer ShowMsg(const QString& text, const QString& caption)
-{
-    return ShowMsg(text, caption, IconForCaption(caption));
-}
-
-TMsgAnswer ShowMsg(const QString& text, const QString& caption, TMsgIcon icon, const QString& detail)
-{
-    TMessageRequest r;
-    r.Text = text;
-    r.Caption = caption;
-    r.Icon = icon;
-    r.Detail = detail;
-    r.Question = caption == Texts::CaptionQuestion;
-    return RunMessage(r);
-}
-
-TMsgAnswer AskYesNo(const QString& text, const QString& caption)
-{
-    TMessageRequest r;
-    r.Text = text;
-    r.Caption = caption;
-    r.Icon = TMsgIcon::Question;
-    r.Question = true;
-    return RunMessage(r);
-}
-
-void ShowError(const std::exception& e)
-{
-    const TErrorText t = DescribeError(e);
-    qCWarning(lcData).noquote() << t.Text << (t.Detail.isEmpty() ? QString() : QStringLiteral(" | ") + t.Detail);
-    ShowMsg(t.Text, Texts::CaptionError, TMsgIcon::Error, t.Detail);
-}
-
-void ShowError(const QString& text)
-{
-    qCWarning(lcData).noquote() << text;
-    ShowMsg(text, Texts::CaptionError);
 }

@@ -110,7 +110,7 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
     }
 
     pmMain = new QMenu(this);
-    popPayment = pmMain->addAction(ModuleNames::Payment, this, Guarded(this, &TfrmMdi::popPaymentClick));
+    popPayment = pmMain->addAction(FunctionName(TFunction::Payment), this, Guarded(this, &TfrmMdi::popPaymentClick));
     CreateMenus();
 
     connect(FTree, &QTreeWidget::currentItemChanged, this,
@@ -138,7 +138,7 @@ TfrmMdi::~TfrmMdi()
 void TfrmMdi::CreateMenus()
 {
     QMenu* sys = menuBar()->addMenu(QStringLiteral("系统(&F)"));
-    mnuTheUnit = sys->addAction(ModuleNames::TheUnit, this, Guarded(this, &TfrmMdi::mnuTheUnitClick));
+    mnuTheUnit = sys->addAction(FunctionName(TFunction::TheUnit), this, Guarded(this, &TfrmMdi::mnuTheUnitClick));
     mnuClearStock = sys->addAction(QStringLiteral("库存结转"), this, Guarded(this, &TfrmMdi::mnuClearStockClick));
     mnuPassWord = sys->addAction(QStringLiteral("修改密码(&P)"), this, Guarded(this, &TfrmMdi::mnuPassWordClick));
     mnuRight = sys->addAction(QStringLiteral("权限管理(&R)"), this, Guarded(this, &TfrmMdi::mnuRightClick));
@@ -206,7 +206,7 @@ void TfrmMdi::FormShow()
     FMainPanels[3]->setText(QStringLiteral("服务器IP：%1").arg(Symbol.ServerIP));
     Symbol.TheUnit = ReadTheUnit(*Pool);
     FMainPanels[1]->setText(QStringLiteral("文件版本：%1").arg(Symbol.Version));
-    if (Symbol.User.UserName.compare(Texts::Administrator, Qt::CaseInsensitive) == 0) {
+    if (OperatorIsAdministrator()) {
         mnuRight->setEnabled(true);
         for (TRightInfo& info : Symbol.Rights)
             info.Grants = AllRights;
@@ -272,8 +272,7 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
         if (!contact || !contact->ChooseBook(answer))
             return;
     }
-    if (!module->BaseFilter.isEmpty())
-        source->SetFilter(module->BaseFilter);
+    source->AddBaseCondition(module->BaseFilter);
 
     // Open the new list before letting go of the old one, so that a database error leaves
     // the grid and the old list as they were.
@@ -344,11 +343,8 @@ void TfrmMdi::dtbMainClick()
         if (condition.IsEmpty() || !FCurrent)
             return;
         // A list restricted by its function (the history to settled orders) stays restricted
-        // whatever is found in it.
-        const TModule* module = FindModule(Symbol.ModuleName);
-        QString filter = condition.Text;
-        if (module && !module->BaseFilter.isEmpty())
-            filter = module->BaseFilter + QStringLiteral(" AND (") + filter + QLatin1Char(')');
+        // whatever is found in it: the restriction is part of the list's base condition.
+        const QString filter = condition.Text;
         const QString oldFilter = FCurrent->Filter;
         const QVector<TFbValue> oldParams = FCurrent->FilterParams();
         FCurrent->Close();
@@ -467,7 +463,7 @@ bool TfrmMdi::strgrdMainRightClick(const QPoint& globalPos, bool popUp)
     const TModule* module = FindModule(Symbol.ModuleName);
     if (FGrid->Row() == 0 || FGrid->Cells(0, 1).isEmpty() || !module || !module->OffersPayment)
         return false;
-    if (!CheckRight(ModuleNames::Payment, rtRead))
+    if (!CheckRight(FunctionName(TFunction::Payment), rtRead))
         return false;
     if (popUp)
         pmMain->popup(globalPos);
@@ -476,10 +472,10 @@ bool TfrmMdi::strgrdMainRightClick(const QPoint& globalPos, bool popUp)
 
 void TfrmMdi::popPaymentClick()
 {
-    if (!CheckRight(ModuleNames::Payment, rtRead))
+    if (!CheckRight(FunctionName(TFunction::Payment), rtRead))
         return;
     MakeCurrent(FGrid->Row());
-    OpenModule(ModuleNames::Payment, ModeNew, FCurrent.get());
+    OpenModule(FunctionName(TFunction::Payment), ModeNew, FCurrent.get());
 }
 
 void TfrmMdi::ExportGrid()
@@ -509,7 +505,7 @@ void TfrmMdi::mnuClearStockClick()
 
 void TfrmMdi::mnuTheUnitClick()
 {
-    OpenModule(ModuleNames::TheUnit, ModeNew, nullptr);
+    OpenModule(FunctionName(TFunction::TheUnit), ModeNew, nullptr);
 }
 
 void TfrmMdi::mnuPassWordClick()
@@ -520,7 +516,7 @@ void TfrmMdi::mnuPassWordClick()
 
 void TfrmMdi::mnuRightClick()
 {
-    OpenModule(ModuleNames::Right, ModeNew, nullptr);
+    OpenModule(FunctionName(TFunction::Right), ModeNew, nullptr);
 }
 
 void TfrmMdi::mnuExitSysClick()

@@ -22,13 +22,6 @@
 #include "clsSupplier.h"
 #include "clsTool.h"
 
-namespace ModuleNames {
-const QString Payment = QStringLiteral("维修结账");
-const QString TheUnit = QStringLiteral("本单位");
-const QString Right = QStringLiteral("权限管理");
-const QString History = QStringLiteral("维修历史");
-}   // namespace ModuleNames
-
 namespace {
 
 template <class T> std::function<std::unique_ptr<TData>()> List()
@@ -39,11 +32,12 @@ template <class T> std::function<std::unique_ptr<TData>()> List()
 // What a row's list allows, as flags, so that the table reads as one line per function.
 enum : unsigned { NewEdit = 1, Find = 2, AddressBook = 4, Payment = 8 };
 
-TModule Row(const QString& name, const QString& root, std::function<std::unique_ptr<TData>()> list = {},
-            unsigned flags = 0, const QString& baseFilter = QString(), std::function<void(int, TData*)> window = {})
+TModule Row(TFunction function, const QString& root, std::function<std::unique_ptr<TData>()> list = {},
+            unsigned flags = 0, const TCondition& baseFilter = {}, std::function<void(int, TData*)> window = {})
 {
     TModule m;
-    m.Name = name;
+    m.Function = function;
+    m.Name = FunctionName(function);
     m.Root = root;
     m.MakeList = std::move(list);
     m.BaseFilter = baseFilter;
@@ -64,23 +58,24 @@ QVector<TModule> MakeTable()
     // In the tree's order; a row without a list opens its window when the node is chosen.
     // The business windows register their factories (Window) here as they are built.
     return {
-        Row(QStringLiteral("供应商"), basic, List<TSupplier>(), NewEdit, {}, OpenSupplier),
-        Row(QStringLiteral("通讯录"), basic, List<TContact>(), AddressBook),
-        Row(QStringLiteral("人事档案"), basic, List<TEmployee>(), NewEdit, {}, OpenEmployee),
-        Row(QStringLiteral("数据字典"), basic, {}, 0, {}, OpenDic),
-        Row(QStringLiteral("商品字典"), basic, List<TCommodity>(), NewEdit, {}, OpenCommodity),
-        Row(QStringLiteral("送修登记"), repair, List<TRepair>(), NewEdit | Find | Payment, {}, OpenRepair),
-        Row(ModuleNames::History, repair, List<TRepair>(), Find, QStringLiteral("IS_PAY = 1")),
-        Row(QStringLiteral("配件入库"), parts, {}, 0, {}, OpenStorage),
-        Row(QStringLiteral("配件销售"), parts, {}, 0, {}, OpenSales),
-        Row(QStringLiteral("进货明细"), parts, List<TStorage>(), 0, {}, OpenStorage),
-        Row(QStringLiteral("销售明细"), parts, List<TSales>(), 0, {}, OpenSales),
-        Row(QStringLiteral("库存盘点"), stock, List<TStock>()),
-        Row(QStringLiteral("工具管理"), stock, List<TTool>(), NewEdit, {}, OpenTool),
+        Row(TFunction::Supplier, basic, List<TSupplier>(), NewEdit, {}, OpenSupplier),
+        Row(TFunction::Contact, basic, List<TContact>(), AddressBook),
+        Row(TFunction::Employee, basic, List<TEmployee>(), NewEdit, {}, OpenEmployee),
+        Row(TFunction::Dic, basic, {}, 0, {}, OpenDic),
+        Row(TFunction::Commodity, basic, List<TCommodity>(), NewEdit, {}, OpenCommodity),
+        Row(TFunction::Repair, repair, List<TRepair>(), NewEdit | Find | Payment, {}, OpenRepair),
+        // The history is the settled orders only.
+        Row(TFunction::History, repair, List<TRepair>(), Find, {QStringLiteral("IS_PAY = ?"), {TFbValue::FromInt(1)}}),
+        Row(TFunction::Storage, parts, {}, 0, {}, OpenStorage),
+        Row(TFunction::Sales, parts, {}, 0, {}, OpenSales),
+        Row(TFunction::StorageList, parts, List<TStorage>(), 0, {}, OpenStorage),
+        Row(TFunction::SalesList, parts, List<TSales>(), 0, {}, OpenSales),
+        Row(TFunction::Stock, stock, List<TStock>()),
+        Row(TFunction::Tool, stock, List<TTool>(), NewEdit, {}, OpenTool),
         // Opened from the menus and the grid's pop-up only.
-        Row(ModuleNames::TheUnit, QString(), {}, 0, {}, OpenTheUnit),
-        Row(ModuleNames::Payment, QString(), {}, 0, {}, OpenPayment),
-        Row(ModuleNames::Right, QString(), {}, 0, {}, OpenRight),
+        Row(TFunction::TheUnit, QString(), {}, 0, {}, OpenTheUnit),
+        Row(TFunction::Payment, QString(), {}, 0, {}, OpenPayment),
+        Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };
 }
 
@@ -92,12 +87,18 @@ const QVector<TModule>& Modules()
     return table;
 }
 
-const TModule* FindModule(const QString& name)
+const TModule* FindModule(TFunction function)
 {
     for (const TModule& m : Modules())
-        if (m.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m.Function == function)
             return &m;
     return nullptr;
+}
+
+const TModule* FindModule(const QString& name)
+{
+    TFunction function;
+    return FindFunction(name, &function) ? FindModule(function) : nullptr;
 }
 
 QStringList ModuleRoots()

@@ -1,12 +1,10 @@
 #include "Commodity.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "Triple.h"

@@ -1,9 +1,8 @@
 #include "Dic.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "StringGrid.h"
@@ -81,7 +80,7 @@ bool TfrmDicUpdate::Edit(QString& id, QString& name, QWidget* parent)
 TfrmDic::TfrmDic(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("数据字典"));
+    setWindowTitle(FunctionName(TFunction::Dic));
     setFont(SongFont(14));
     setFixedSize(419, 333);
 

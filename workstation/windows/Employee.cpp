@@ -1,12 +1,10 @@
 #include "Employee.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "Triple.h"
@@ -36,7 +34,7 @@ TfrmEmployee::TfrmEmployee(TEmployee* list, bool edit, QWidget* parent)
     : QDialog(parent)
     , FList(list)
 {
-    setWindowTitle(QStringLiteral("人事档案"));
+    setWindowTitle(FunctionName(TFunction::Employee));
     setFont(SongFont(14));
     setFixedSize(502, 344);
 

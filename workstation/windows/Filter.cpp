@@ -2,7 +2,7 @@
 
 #include "clsContact.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 

@@ -1,9 +1,9 @@
 #include "Find.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "DataHead.h"
 #include "DataTool.h"
-#include "Functions.h"
+#include "ListGrid.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "StringGrid.h"

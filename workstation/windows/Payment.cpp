@@ -1,10 +1,9 @@
 #include "Payment.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Sales.h"

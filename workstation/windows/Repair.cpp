@@ -1,14 +1,12 @@
 #include "Repair.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Entry.h"
 #include "Gbk.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "Triple.h"
@@ -45,7 +43,7 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     : QDialog(parent)
     , FList(list)
 {
-    setWindowTitle(QStringLiteral("送修登记"));
+    setWindowTitle(FunctionName(TFunction::Repair));
     setFont(SongFont(14));
     setFixedSize(647, 437);
 

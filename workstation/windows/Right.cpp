@@ -1,10 +1,9 @@
 #include "Right.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
-#include "Functions.h"
-#include "GlobalHead.h"
+#include "ListGrid.h"
 #include "Product.h"
 #include "StringGrid.h"
 
@@ -32,7 +31,7 @@ TfrmRight::TfrmRight(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("权限管理"));
+    setWindowTitle(FunctionName(TFunction::Right));
     setFont(SongFont(14));
     setFixedSize(608, 384);
 
@@ -178,7 +177,7 @@ void TfrmRight::dtbRightClick()
 void OpenRight(int, TData*)
 {
     // Only the administrator reaches the menu item; a stray call from elsewhere is refused.
-    if (Symbol.User.UserName.compare(Texts::Administrator, Qt::CaseInsensitive) != 0) {
+    if (!OperatorIsAdministrator()) {
         ShowMsg(FunctionTexts::NoRight, Texts::CaptionWarning, TMsgIcon::Warning);
         return;
     }

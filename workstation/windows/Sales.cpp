@@ -1,13 +1,11 @@
 #include "Sales.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
-#include "Functions.h"
-#include "GlobalHead.h"
+#include "ListGrid.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "PartSearch.h"
 #include "Product.h"
 #include "StringGrid.h"
@@ -431,7 +429,7 @@ bool TfraSales::SaveAsBill()
 TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("配件销售"));
+    setWindowTitle(FunctionName(TFunction::Sales));
     setFont(SongFont(14));
     setFixedSize(622, 461);
 

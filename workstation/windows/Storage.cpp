@@ -1,14 +1,12 @@
 #include "Storage.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "Bills.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "Functions.h"
-#include "GlobalHead.h"
+#include "ListGrid.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "PartSearch.h"
 #include "Product.h"
 #include "StringGrid.h"
@@ -76,7 +74,7 @@ template <class TCol, int N> void SetCaptions(TStringGrid* grid, const TCol (&co
 TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("配件入库"));
+    setWindowTitle(FunctionName(TFunction::Storage));
     setFont(SongFont(14));
     setFixedSize(638, 458);
     Layout();

@@ -1,12 +1,10 @@
 #include "Supplier.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "clsSupplier.h"
@@ -18,7 +16,7 @@ TfrmSupplier::TfrmSupplier(TSupplier* list, bool edit, QWidget* parent)
     : QDialog(parent)
     , FList(list)
 {
-    setWindowTitle(QStringLiteral("供应商"));
+    setWindowTitle(FunctionName(TFunction::Supplier));
     setFont(SongFont(14));
     setFixedSize(502, 344);
 

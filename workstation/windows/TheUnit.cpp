@@ -1,10 +1,9 @@
 #include "TheUnit.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Session.h"
@@ -29,7 +28,7 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int y, int maxBytes
 TfrmTheUnit::TfrmTheUnit(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("本单位"));
+    setWindowTitle(FunctionName(TFunction::TheUnit));
     setFont(SongFont(14));
     setFixedSize(316, 213);
 

@@ -1,12 +1,10 @@
 #include "Tool.h"
 
-#include "Application.h"
+#include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "GlobalHead.h"
 #include "LabeledEdit.h"
-#include "Modules.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "clsTool.h"
@@ -25,7 +23,7 @@ TfrmTool::TfrmTool(TTool* list, bool edit, QWidget* parent)
     : QDialog(parent)
     , FList(list)
 {
-    setWindowTitle(QStringLiteral("工具管理"));
+    setWindowTitle(FunctionName(TFunction::Tool));
     setFont(SongFont(14));
     setFixedSize(455, 285);
 

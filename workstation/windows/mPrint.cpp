@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "Gbk.h"
-#include "GlobalHead.h"
+#include "WindowHead.h"
 #include "XmlFile.h"
 
 #include <QDir>

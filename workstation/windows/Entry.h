@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "GlobalHead.h"
-#include "Modules.h"
+#include "WindowHead.h"
 
 #include <QApplication>
 
@@ -77,6 +76,10 @@ TLabeledEdit* NewEdit(const QString& caption, QWidget* parent, int x, int y, int
 // set of the program's pool while it is open.
 TTriple* NewLookup(const QString& caption, const QString& dicName, QWidget* parent, int x, int y, int textWidth,
                    int fontPixels = 14);
+
+// The lookup's list borrows a data set of the program's pool before it opens and gives it back
+// when it closes, as every entry window's lookups do.
+void LendPoolDataSets(TTriple* lookup);
 
 // Saves the values stored in the list source through its procedure (a new record when id is
 // 0) and clears them once the database took them. False when it did not (the record edited is

@@ -4,7 +4,7 @@
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Gbk.h"
-#include "GlobalHead.h"
+#include "WindowHead.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Triple.h"
@@ -238,4 +238,17 @@ void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()
         return;
     again.Done();
     window->accept();
+}
+
+void LendPoolDataSets(TTriple* lookup)
+{
+    QObject::connect(lookup, &TTriple::OnBeforeSelect, lookup, Guarded([](TTriple* t) {
+                         if (!t->DataSet() && Pool)
+                             t->SetDataSet(Pool->GetDataSet());
+                     }));
+    QObject::connect(lookup, &TTriple::OnAfterSelect, lookup, Guarded([](TTriple* t) {
+                         if (t->DataSet() && Pool)
+                             Pool->FreeDataSet(t->DataSet());
+                         t->SetDataSet(nullptr);
+                     }));
 }

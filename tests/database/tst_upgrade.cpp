@@ -1,7 +1,7 @@
 // Schema versions: older databases brought to the newest by the compiled upgrade scripts
 // keep every row and end up the same as a new database; a newer one is refused; a failing
 // script leaves the version it started from.
-#include "ConPool.h"
+#include "DbAccount.h"
 #include "FbClient.h"
 #include "SchemaUpgrade.h"
 #include "TestDb.h"
@@ -15,7 +15,7 @@ namespace {
 
 void Attach(TFbConnection& c, const TTestDb& db)
 {
-    c.Attach(db.Location(), TConPool::UserName, TConPool::Password);
+    c.Attach(db.Location(), DbAccount::UserName(), DbAccount::Password());
 }
 
 QStringList Lines(TFbConnection& c, const QString& sql)
@@ -567,13 +567,13 @@ private slots:
         QVERIFY(isql.waitForStarted());
         isql.write(QStringLiteral(
                        "CREATE DATABASE '%1' USER '%2' PASSWORD '%3';\nCREATE TABLE TB_OTHER (ID INTEGER);\nCOMMIT;\n")
-                       .arg(TTestDb::ServerLocation(path), TConPool::UserName, TConPool::Password)
+                       .arg(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::Password())
                        .toUtf8());
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(60000));
         QVERIFY2(QFile::exists(path), isql.readAllStandardError().constData());
         TFbConnection c;
-        c.Attach(TTestDb::ServerLocation(path), TConPool::UserName, TConPool::Password);
+        c.Attach(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::Password());
         const QStringList meta = Metadata(c);
         QString report;
         QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Failed);

@@ -147,6 +147,11 @@ class TestBills : public QObject {
 
     // Lots of 10 × part 5 (at 8) and 1 × part 9 (at 100), from bill 1.
     TStorageSaved StockIn() { return SaveStorageBill(*FPool, TwoLineBill()); }
+    // Part 9 comes in 套 of the 标准 size; part 5 has neither.
+    void NameUnitOfPart9()
+    {
+        FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET UNIT_ID = 3, STANDARD_ID = 1 WHERE ID = 9"));
+    }
 
 private slots:
     void init()
@@ -322,6 +327,160 @@ private slots:
                  QStringLiteral("1|120.50"));
         QCOMPARE(Text(*FLook, QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 7")),
                  QStringLiteral("0|0.00"));
+    }
+
+    // A saved stock-in bill read back as its window shows it: every line in the order written,
+    // supplier and buyer by name, none where the bill stored none.
+    void readStorageBill_data()
+    {
+        QTest::addColumn<int>("bill");   // 1: two lines with supplier and buyer; 2: neither; else none
+        QTest::addColumn<QString>("names");   // supplier|buyer
+        QTest::addColumn<QString>("lines");   // id, part, name, count, prices, unit, standard
+        QTest::newRow("two lines in order") << 1 << "天津恒达汽车配件有限公司|王采购"
+                                            << "{1}|5|机油滤清器|10|8.00|12.00||;{2}|9|刹车盘|1|100.00|150.00|套|标准";
+        QTest::newRow("no supplier, no buyer") << 2 << "|"
+                                               << "{3}|9|刹车盘|2|7.50|9.00|套|标准";
+        QTest::newRow("no such bill") << 99 << ""
+                                      << "";
+    }
+
+    void readStorageBill()
+    {
+        QFETCH(int, bill);
+        QFETCH(QString, names);
+        QFETCH(QString, lines);
+        NameUnitOfPart9();
+        const TStorageSaved first = StockIn();
+        TStorageBill b;
+        b.OperatorId = 1;
+        b.Lines = {{9, QStringLiteral("2"), QStringLiteral("7.5"), QStringLiteral("9")}};
+        const TStorageSaved second = SaveStorageBill(*FPool, b);
+        QCOMPARE(second.BillNo, qint64(2));
+        const std::optional<TStorageBillRead> read = ReadStorageBill(*FPool, bill);
+        if (lines.isEmpty()) {
+            QVERIFY(!read);
+            return;
+        }
+        QVERIFY(read);
+        QCOMPARE(read->SupplierName + QLatin1Char('|') + read->BuyerName, names);
+        QStringList got;
+        for (const TStorageLineRead& l : read->Lines)
+            got << QStringList{QString::number(l.Id), l.CommodityId, l.CommodityName, l.InCount, l.InPrice,
+                               l.ReferPrice,          l.UnitName,    l.StandardName}
+                       .join(QLatin1Char('|'));
+        QCOMPARE(got.join(QLatin1Char(';')),
+                 QString(lines)
+                     .replace(QLatin1String("{1}"), QString::number(first.LineIds[0]))
+                     .replace(QLatin1String("{2}"), QString::number(first.LineIds[1]))
+                     .replace(QLatin1String("{3}"), QString::number(second.LineIds[0])));
+    }
+
+    // The lines of a counter sale by its number, and those of a checkout by the order's ID,
+    // each in the order written and only its own.
+    void readSalesLines_data()
+    {
+        QTest::addColumn<QString>("by");   // "bill" or "order"
+        QTest::addColumn<int>("key");   // -1: the counter sale's bill number
+        QTest::addColumn<QString>("lines");   // lot, part, name, count, price, unit, standard
+        QTest::newRow("a sale of three lines") << "bill" << -1
+                                               << "{A}|5|机油滤清器|2|35.50||;{B}|9|刹车盘|1|180.00|套|标准;"
+                                                  "{A}|5|机油滤清器|3|30.00||";
+        QTest::newRow("no such bill") << "bill" << 99 << "";
+        QTest::newRow("an order's checkout") << "order" << 7 << "{A}|5|机油滤清器|1|40.00||";
+        QTest::newRow("an order without parts") << "order" << 8 << "";
+        QTest::newRow("type 0 is no order") << "order" << 0 << "";
+    }
+
+    void readSalesLines()
+    {
+        QFETCH(QString, by);
+        QFETCH(int, key);
+        QFETCH(QString, lines);
+        NameUnitOfPart9();
+        const TStorageSaved in = StockIn();
+        TSalesBill sale;
+        sale.OperatorId = 1;
+        sale.Lines = {{in.LotIds[0], QStringLiteral("2"), QStringLiteral("35.5")},
+                      {in.LotIds[1], QStringLiteral("1"), QStringLiteral("180")},
+                      {in.LotIds[0], QStringLiteral("3"), QStringLiteral("30")}};
+        const TSalesSaved sold = SaveSalesBill(*FPool, sale);
+        TCheckout c;
+        c.RepairId = 7;
+        c.Paid = QStringLiteral("100");
+        c.OperatorId = 1;
+        c.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("40")}};
+        const TSalesSaved checkedOut = SaveCheckout(*FPool, c);
+
+        const qint64 k = key < 0 ? sold.BillNo : key;
+        const QVector<TSalesLineRead> read =
+            by == QLatin1String("bill") ? ReadSalesBill(*FPool, k) : ReadCheckoutLines(*FPool, k);
+        QStringList got;
+        QVector<qint64> ids;
+        for (const TSalesLineRead& l : read) {
+            got << QStringList{l.StockId,  l.CommodityId, l.CommodityName, l.OutCount,
+                               l.OutPrice, l.UnitName,    l.StandardName}
+                       .join(QLatin1Char('|'));
+            ids << l.Id;
+        }
+        QCOMPARE(got.join(QLatin1Char(';')),
+                 QString(lines)
+                     .replace(QLatin1String("{A}"), QString::number(in.LotIds[0]))
+                     .replace(QLatin1String("{B}"), QString::number(in.LotIds[1])));
+        if (key < 0)
+            QCOMPARE(ids, sold.LineIds);
+        else if (!lines.isEmpty())
+            QCOMPARE(ids, checkedOut.LineIds);
+    }
+
+    void readSalesLinesWithoutAnAttachment()
+    {
+        TConPool closed;
+        try {
+            ReadSalesBill(closed, 1);
+            QFAIL("read without an attachment");
+        } catch (const TFbError& e) {
+            QCOMPARE(e.Text(), QStringLiteral("数据库连接尚未打开，无法读取销售明细。"));
+        }
+    }
+
+    // What a lot holds is what is committed now, whichever desk sold from it.
+    void lotStock_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<qint64>("held");   // -1: no such lot
+        QTest::newRow("fresh lot") << "" << qint64(10);
+        QTest::newRow("after a sale here") << "sell here 3" << qint64(7);
+        QTest::newRow("after another desk sold") << "sell elsewhere 4" << qint64(6);
+        QTest::newRow("sold out") << "sell here 10" << qint64(0);
+        QTest::newRow("carried forward") << "remove" << qint64(-1);
+        QTest::newRow("no such lot") << "ask 999999" << qint64(-1);
+    }
+
+    void lotStock()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(qint64, held);
+        const qint64 lot = StockIn().LotIds[0];   // 10 of part 5
+        QCOMPARE(ReadLotStock(*FPool, lot).value_or(-1), qint64(10));
+        const QStringList w = meanwhile.split(QLatin1Char(' '));
+        qint64 asked = lot;
+        if (w[0] == QLatin1String("sell")) {
+            TSalesBill b;
+            b.OperatorId = 1;
+            b.Lines = {{lot, w[2], QStringLiteral("15")}};
+            if (w[1] == QLatin1String("here")) {
+                SaveSalesBill(*FPool, b);
+            } else {
+                TConPool desk;
+                desk.Open(FDb->Location());
+                SaveSalesBill(desk, b);
+            }
+        } else if (w[0] == QLatin1String("remove")) {
+            FLook->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
+        } else if (w[0] == QLatin1String("ask")) {
+            asked = w[1].toLongLong();
+        }
+        QCOMPARE(ReadLotStock(*FPool, asked).value_or(-1), held);
     }
 
     // Refused before anything is written; the sequences are not drawn either.

@@ -233,6 +233,87 @@ private slots:
         QVERIFY(!Run(r, ExecSave).Success);
     }
 
+    // Whether an order is settled and what was received, by the order's own flag.
+    void orderPayment_data()
+    {
+        QTest::addColumn<int>("isPay");   // -1: no such order
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("amount");   // what is read back
+        QTest::newRow("unpaid") << 0 << "0"
+                                << "0.00";
+        QTest::newRow("paid") << 1 << "200.5"
+                              << "200.50";
+        QTest::newRow("paid nothing (labour on the house)") << 1 << "0"
+                                                            << "0.00";
+        QTest::newRow("missing") << -1 << ""
+                                 << "";
+    }
+
+    void orderPayment()
+    {
+        QFETCH(int, isPay);
+        QFETCH(QString, paid);
+        QFETCH(QString, amount);
+        qint64 id = 999999;
+        if (isPay >= 0) {
+            TFbValue p;
+            QVERIFY(TFbValue::ParseDecimal(paid, &p));
+            id = FPool
+                     ->Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, IS_PAY, PAID) "
+                                              "VALUES ('津C1', '付款测试', ?, ?) RETURNING ID"),
+                               {I(isPay), p})
+                     .At(0, 0)
+                     .AsInt64();
+        }
+        const std::optional<TOrderPayment> got = ReadOrderPayment(*FPool, id);
+        FPool->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_OWNER = '付款测试'"));
+        QCOMPARE(bool(got), isPay >= 0);
+        if (!got)
+            return;
+        QCOMPARE(got->Paid, isPay == 1);
+        QCOMPARE(got->Amount, amount);
+    }
+
+    // Whether the name is another employee's: the employee's own name is not taken by itself.
+    void employeeNameTaken_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("except");   // whose ID is left out: "self", "other" or "none" (0)
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("another's name") << "重名甲"
+                                        << "other" << true;
+        QTest::newRow("a new employee with a used name") << "重名甲"
+                                                         << "none" << true;
+        QTest::newRow("own name") << "重名甲"
+                                  << "self" << false;
+        QTest::newRow("nobody's name") << "无此人"
+                                       << "none" << false;
+        QTest::newRow("other letter case") << "ann lee"
+                                           << "none" << false;
+        QTest::newRow("quote in the name") << "O'Neil"
+                                           << "other" << true;
+    }
+
+    void employeeNameTaken()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, except);
+        QFETCH(bool, taken);
+        QVector<qint64> ids;
+        for (const char* n : {"重名甲", "Ann Lee", "O'Neil"})
+            ids << FPool
+                       ->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME) VALUES (?) RETURNING ID"),
+                                 {TFbValue::FromText(QString::fromUtf8(n))})
+                       .At(0, 0)
+                       .AsInt64();
+        const qint64 self = name == QLatin1String("O'Neil") ? ids[2] : ids[0];
+        const qint64 exceptId = except == QLatin1String("self") ? self : except == QLatin1String("other") ? ids[1] : 0;
+        const bool got = EmployeeNameTaken(*FPool, name, exceptId);
+        for (qint64 id : ids)
+            FPool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)});
+        QCOMPARE(got, taken);
+    }
+
     void deleteReferenced()
     {
         TRepair r;

@@ -411,6 +411,55 @@ private slots:
         QCOMPARE(Held(pump), qint64(0));
     }
 
+    // A line may take what the lot holds when it is added, not what it held when it was found:
+    // another desk may have sold from it, or the lot been carried forward, meanwhile.
+    void stockAsTheDatabaseHasItNow_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("soldElsewhere");   // else the lot is gone
+        QTest::newRow("another desk sold 3 of 5") << "变速箱油甲" << true;
+        QTest::newRow("lot carried forward") << "变速箱油乙" << false;
+    }
+
+    void stockAsTheDatabaseHasItNow()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, soldElsewhere);
+        const qint64 lot = StockIn(*Pool, 0, Clerk, {{MakePart(*Pool, part), 5, "50"}})[0];
+        TRecorder rec;
+        auto w = NewSale();
+        TfraSales* f = w->fraSales;
+        ChooseLot(f, part, lot);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(f->strgrdInfo->Cells(TfraSales::infHeld, 1), QStringLiteral("5"));   // as found
+        if (soldElsewhere) {
+            TConPool desk;
+            desk.Open(Db->Location());
+            TSalesBill other;
+            other.OperatorId = Clerk;
+            other.Lines = {{lot, QStringLiteral("3"), QStringLiteral("50")}};
+            SaveSalesBill(desk, other);
+            desk.Close();
+        } else {
+            Other->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
+        }
+        AddLine(f, QStringLiteral("3"), QStringLiteral("50"));
+        QCOMPARE(rec.Messages.size(), 1);
+        QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));
+        QCOMPARE(rec.Last(),
+                 soldElsewhere ? QStringLiteral("库存数量不足：库存 %1（%2）只有 2，本单要 3。").arg(lot).arg(part)
+                               : QStringLiteral("库存 %1 不存在（可能已经结转），请重新选择配件。").arg(lot));
+        QCOMPARE(f->strgrdList->RowTexts(1).join(QString()), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edtOutCount));
+        if (!soldElsewhere)
+            return;
+        AddLine(f, QStringLiteral("2"), QStringLiteral("50"));   // what is left
+        QCOMPARE(rec.Messages.size(), 1);
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 1), QString::number(lot));
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colCount, 1), QStringLiteral("2"));
+    }
+
     // A database error that is no refusal reaches the general error display; the lines stay
     // and 保存 comes back.
     void databaseErrorKeepsTheLines()

@@ -2,9 +2,8 @@
 
 #include "ControlHead.h"
 #include "ConPool.h"
-#include "FbClient.h"
 #include "Gbk.h"
-#include "PartSearch.h"
+#include "Lookups.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -13,28 +12,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QToolTip>
 
 const QString TTriple::SearchCaption = QStringLiteral("查询");
 const QString TTriple::SearchPrompt = QStringLiteral("请输入查询关键词");
 const QString TTriple::ListTip = QStringLiteral("双击返回选中行,右键可取消");
-
-namespace {
-
-// The table word becomes part of the statement: only a plain name may, never other text.
-bool PlainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
-}   // namespace
-
-QString TTriple::NameStatement() const
-{
-    return PlainName(FDicName) ? QStringLiteral("SELECT %1_NAME FROM TB_%1 WHERE ID = ?").arg(FDicName) : QString();
-}
 
 TTriple::TTriple(QWidget* parent)
     : QWidget(parent)
@@ -283,20 +265,18 @@ void TTriple::OpenList()
     FGrid->raise();
     QToolTip::showText(FGrid->mapToGlobal(QPoint(0, 0)), ListTip, FGrid);
 
-    FListSQL = PlainName(FDicName) ? QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(FDicName) : QString();
-    Fill(FListSQL, {});
+    FListSQL = LookupListStatement(FDicName);
+    Fill(nullptr);
     FGrid->setFocus(Qt::OtherFocusReason);
 }
 
-void TTriple::Fill(const QString& sql, const QVector<TFbValue>& params)
+void TTriple::Fill(const QString* keyword)
 {
-    if (!FGrid || !FDataSet || sql.isEmpty())
+    if (!FGrid || !FDataSet || !IsLookupWord(FDicName))
         return;
-    FDataSet->Close();
-    FDataSet->SetCommandText(sql);
-    FDataSet->SetParams(params);
+    QVector<TLookupEntry> entries;
     try {
-        FDataSet->Open();
+        entries = keyword ? FindLookupEntries(*FDataSet, FDicName, *keyword) : ReadLookupEntries(*FDataSet, FDicName);
     } catch (const std::exception& e) {
         // The list stays open on what it showed; the user may search again or cancel.
         FBusy = true;
@@ -304,15 +284,14 @@ void TTriple::Fill(const QString& sql, const QVector<TFbValue>& params)
         FBusy = false;
         return;
     }
-    const TFbResult& r = FDataSet->Result();
     FGrid->SetRowCount(2);
     FGrid->ClearRow(1);
-    if (r.RowCount() == 0)
+    if (entries.isEmpty())
         return;
-    FGrid->SetRowCount(r.RowCount() + 1);
-    for (int row = 0; row < r.RowCount(); ++row) {
-        FGrid->SetCells(0, row + 1, r.At(row, 0).AsString());
-        FGrid->SetCells(1, row + 1, r.At(row, 1).AsString());
+    FGrid->SetRowCount(entries.size() + 1);
+    for (int row = 0; row < entries.size(); ++row) {
+        FGrid->SetCells(0, row + 1, QString::number(entries[row].Id));
+        FGrid->SetCells(1, row + 1, entries[row].Name);
     }
 }
 
@@ -342,18 +321,16 @@ void TTriple::Search()
     FBusy = true;
     AskInput(request, &keyword);   // cancelled: empty, which lists every row
     FBusy = false;
-    if (!FGrid || !PlainName(FDicName))
+    if (!FGrid || !IsLookupWord(FDicName))
         return;
-    // The keyword is bound, never part of the statement; the remembered full list stays.
-    Fill(QStringLiteral("SELECT ID,%1_NAME FROM TB_%1 WHERE %1_NAME LIKE ? ESCAPE '\\'").arg(FDicName),
-         {TFbValue::FromText(ContainsPattern(keyword))});
+    Fill(&keyword);
     if (FGrid)
         FGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TTriple::RefreshList()
 {
-    Fill(FListSQL, {});
+    Fill(nullptr);
 }
 
 void TTriple::CloseList()

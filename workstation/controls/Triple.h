@@ -64,10 +64,8 @@ public:
     void CloseList();
     TStringGrid* ListGrid() const;
     QMenu* ListMenu() const;
+    // The statement of the full list last opened; empty for a DicName that is no plain word.
     QString ListStatement() const { return FListSQL; }
-    // "SELECT <W>_NAME FROM TB_<W> WHERE ID = ?" for the DicName W; empty for a DicName that is
-    // no plain table word.
-    QString NameStatement() const;
 
     enum class TMouse { Normal = 0, Hover = 1, Pressed = 2 };
     TMouse MouseState() const { return FMouse; }
@@ -94,9 +92,9 @@ private:
     bool OnButton(const QPoint& p) const;
     void SetMouse(TMouse state);
     int CaptionWidth() const;
-    // Fills the list from the statement with its bound values; a refused statement is shown
-    // and the list stays open.
-    void Fill(const QString& sql, const QVector<class TFbValue>& params);
+    // Fills the list with every entry, or with those whose name contains *keyword; a refused
+    // read is shown and the list stays open.
+    void Fill(const QString* keyword);
 
     QString FCaption;
     QColor FCaptionColor;

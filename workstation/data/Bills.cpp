@@ -108,18 +108,14 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
                            "LEFT JOIN TB_COMMODITY C ON C.ID = K.COMMODITY_ID WHERE K.ID = ?"),
             {I(it.key())});
         if (r.RowCount() == 0)
-            throw TBillRefused(QStringLiteral("库存 %1 不存在（可能已经结转），请重新选择配件。").arg(it.key()));
+            throw TBillRefused(LotGoneText(it.key()));
         TLot& lot = it.value();
         lot.Count = r.At(0, 0).AsInt64();
         lot.Commodity = r.At(0, 1);
         lot.Cost = r.At(0, 2);
         lot.Name = r.At(0, 3).AsString().trimmed();
         if (lot.Wanted > lot.Count)
-            throw TBillRefused(QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
-                                   .arg(it.key())
-                                   .arg(lot.Name)
-                                   .arg(lot.Count)
-                                   .arg(lot.Wanted));
+            throw TBillRefused(ShortOfStockText(it.key(), lot.Name, lot.Count, lot.Wanted));
     }
 
     saved.BillNo = NextValue(pool, "GEN_SALES_BILL_NO");
@@ -136,13 +132,9 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
             const TFbResult now =
                 pool.Execute(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(line.StockId)});
             if (now.RowCount() == 0)
-                throw TBillRefused(
-                    QStringLiteral("库存 %1 不存在（可能已经结转），请重新选择配件。").arg(line.StockId));
-            throw TBillRefused(QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
-                                   .arg(line.StockId)
-                                   .arg(lot.Name)
-                                   .arg(now.At(0, 0).AsInt64() + lot.Taken)
-                                   .arg(lot.Wanted));
+                throw TBillRefused(LotGoneText(line.StockId));
+            throw TBillRefused(
+                ShortOfStockText(line.StockId, lot.Name, now.At(0, 0).AsInt64() + lot.Taken, lot.Wanted));
         }
         lot.Taken += count;
         const TFbResult r = pool.Execute(
@@ -157,6 +149,20 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
 }   // namespace
 
 const QString NotNumberText = QStringLiteral("数量或价格只能为数字！");
+
+QString ShortOfStockText(qint64 lotId, const QString& partName, qint64 held, qint64 wanted)
+{
+    return QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
+        .arg(lotId)
+        .arg(partName)
+        .arg(held)
+        .arg(wanted);
+}
+
+QString LotGoneText(qint64 lotId)
+{
+    return QStringLiteral("库存 %1 不存在（可能已经结转），请重新选择配件。").arg(lotId);
+}
 
 QString CountProblem(const QString& text)
 {
@@ -295,6 +301,89 @@ TSalesSaved SaveCheckout(TConPool& pool, const TCheckout& checkout)
         },
         RetryAttempts);
     return saved;
+}
+
+// ---- Saved bills read back ----------------------------------------------------------------
+
+namespace {
+
+QVector<TSalesLineRead> ReadSalesLines(TConPool& pool, const char* keyColumn, qint64 key)
+{
+    // Asked of a pool not attached, the bill windows say so in these words.
+    if (!pool.Connected())
+        throw TFbError(QStringLiteral("数据库连接尚未打开，无法读取销售明细。"));
+    const TFbResult r =
+        pool.Execute(QStringLiteral(
+                         "SELECT ID, STOCK_ID, COMMODITY_ID, COMMODITY_NAME, OUT_COUNT, OUT_PRICE, UNIT_NAME, "
+                         "STANDARD_NAME FROM V_SALES WHERE %1 = ? ORDER BY ID")
+                         .arg(QLatin1String(keyColumn)),
+                     {I(key)});
+    QVector<TSalesLineRead> lines;
+    lines.reserve(r.RowCount());
+    for (int row = 0; row < r.RowCount(); ++row) {
+        TSalesLineRead line;
+        line.Id = r.At(row, 0).AsInt64();
+        line.StockId = r.At(row, 1).AsString();
+        line.CommodityId = r.At(row, 2).AsString();
+        line.CommodityName = r.At(row, 3).AsString();
+        line.OutCount = r.At(row, 4).AsString();
+        line.OutPrice = r.At(row, 5).AsString();
+        line.UnitName = r.At(row, 6).AsString();
+        line.StandardName = r.At(row, 7).AsString();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}   // namespace
+
+std::optional<TStorageBillRead> ReadStorageBill(TConPool& pool, qint64 billNo)
+{
+    const TFbResult r =
+        pool.Execute(QStringLiteral(
+                         "SELECT ID, SUPPLIER_NAME, BUYER_NAME, COMMODITY_ID, COMMODITY_NAME, IN_COUNT, IN_PRICE, "
+                         "REFER_PRICE, UNIT_NAME, STANDARD_NAME FROM V_STORAGE WHERE BILL_NO = ? ORDER BY ID"),
+                     {I(billNo)});
+    if (r.RowCount() == 0)
+        return std::nullopt;
+    TStorageBillRead bill;
+    bill.SupplierName = r.At(0, 1).AsString();
+    bill.BuyerName = r.At(0, 2).AsString();
+    bill.Lines.reserve(r.RowCount());
+    for (int row = 0; row < r.RowCount(); ++row) {
+        TStorageLineRead line;
+        line.Id = r.At(row, 0).AsInt64();
+        line.CommodityId = r.At(row, 3).AsString();
+        line.CommodityName = r.At(row, 4).AsString();
+        line.InCount = r.At(row, 5).AsString();
+        line.InPrice = r.At(row, 6).AsString();
+        line.ReferPrice = r.At(row, 7).AsString();
+        line.UnitName = r.At(row, 8).AsString();
+        line.StandardName = r.At(row, 9).AsString();
+        bill.Lines.push_back(line);
+    }
+    return bill;
+}
+
+QVector<TSalesLineRead> ReadSalesBill(TConPool& pool, qint64 billNo)
+{
+    return ReadSalesLines(pool, "BILL_NO", billNo);
+}
+
+QVector<TSalesLineRead> ReadCheckoutLines(TConPool& pool, qint64 repairId)
+{
+    // Type 0 is every counter sale, never an order.
+    if (repairId <= 0)
+        return {};
+    return ReadSalesLines(pool, "SALES_TYPE", repairId);
+}
+
+std::optional<qint64> ReadLotStock(TConPool& pool, qint64 lotId)
+{
+    const TFbResult r = pool.Execute(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lotId)});
+    if (r.RowCount() == 0)
+        return std::nullopt;
+    return r.At(0, 0).AsInt64();
 }
 
 QStringList AuditStock(TConPool& pool)

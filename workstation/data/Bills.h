@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
 #include <stdexcept>
 
 class TConPool;
@@ -93,6 +94,56 @@ QString CheckCheckout(const TCheckout& checkout);
 extern const QString NotNumberText;   // "数量或价格只能为数字！"
 QString CountProblem(const QString& text);   // a whole number > 0
 QString PriceProblem(const QString& text);   // not negative, at most two decimals
+
+// ---- Saved bills read back ----------------------------------------------------------------
+// The bill windows show a saved bill as it was saved. Each value comes as the database gives
+// it as text (amounts with their two places), empty where nothing is stored.
+
+struct TStorageLineRead {
+    qint64 Id = 0;   // TB_STORAGE.ID
+    QString CommodityId;
+    QString CommodityName;
+    QString InCount;
+    QString InPrice;
+    QString ReferPrice;
+    QString UnitName;
+    QString StandardName;
+};
+
+struct TStorageBillRead {
+    QString SupplierName;   // of its first line: all lines of a bill share them
+    QString BuyerName;
+    QVector<TStorageLineRead> Lines;   // in the order they were written, never empty
+};
+
+struct TSalesLineRead {
+    qint64 Id = 0;   // TB_SALES.ID
+    QString StockId;
+    QString CommodityId;
+    QString CommodityName;
+    QString OutCount;
+    QString OutPrice;
+    QString UnitName;
+    QString StandardName;
+};
+
+// The stock-in bill of that number; nothing when there is none (or it was removed meanwhile).
+// Throws TFbError.
+std::optional<TStorageBillRead> ReadStorageBill(TConPool& pool, qint64 billNo);
+// The lines of the sales bill of that number, or the lines recorded at the checkout of a
+// repair order (by its ID, > 0), in the order they were written; none when there are none.
+// Throws TFbError, also when the pool is not attached.
+QVector<TSalesLineRead> ReadSalesBill(TConPool& pool, qint64 billNo);
+QVector<TSalesLineRead> ReadCheckoutLines(TConPool& pool, qint64 repairId);
+
+// The refusals of lines that take more than their lot holds, or whose lot is gone, as the
+// writer says them and the windows say them when a line is added.
+QString ShortOfStockText(qint64 lotId, const QString& partName, qint64 held, qint64 wanted);
+QString LotGoneText(qint64 lotId);
+
+// What the lot holds now, as committed; nothing when there is no such lot (carried forward).
+// Throws TFbError.
+std::optional<qint64> ReadLotStock(TConPool& pool, qint64 lotId);
 
 // What is wrong with the stock, one Chinese sentence per finding; empty when all is well:
 // a part whose lots do not add up to what came in minus what went out (lots removed by the

@@ -11,6 +11,14 @@ const QStringList OfficeTypeNames = {QStringLiteral("全职"), QStringLiteral("�
 // MD5 of the default password 123456.
 const QString DefaultPassWordDigest = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
 
+bool EmployeeNameTaken(TConPool& pool, const QString& name, qint64 exceptId)
+{
+    const TFbResult r =
+        pool.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = ? AND ID <> ?"),
+                     {TFbValue::FromText(name), TFbValue::FromInt(exceptId)});
+    return r.At(0, 0).AsInt64() > 0;
+}
+
 TEmployee::TEmployee()
 {
     SetBaseSQL(QStringLiteral("SELECT * FROM V_EMPLOYEE"), {QStringLiteral("EMPLOYEE_NAME <> ") + QuotedStr(AdministratorName)});

@@ -10,6 +10,9 @@ extern const QStringList OfficeTypeNames;   // 0 "全职" … 3 "其他"
 // employee's own password.
 extern const QString DefaultPassWordDigest;
 
+// Whether another employee than exceptId already has exactly this name. Throws TFbError.
+bool EmployeeNameTaken(TConPool& pool, const QString& name, qint64 exceptId);
+
 class TEmployee : public TData {
 public:
     TEmployee();

@@ -26,6 +26,18 @@ TPlateHistory ReadPlateHistory(TConPool& pool, const QString& carNo)
     return h;
 }
 
+std::optional<TOrderPayment> ReadOrderPayment(TConPool& pool, qint64 repairId)
+{
+    const TFbResult r =
+        pool.Execute(QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = ?"), {TFbValue::FromInt(repairId)});
+    if (r.RowCount() == 0)
+        return std::nullopt;
+    TOrderPayment p;
+    p.Paid = r.At(0, 0).AsInt64() != 0;
+    p.Amount = r.At(0, 1).AsString();
+    return p;
+}
+
 TRepair::TRepair()
 {
     BaseSQL = QStringLiteral("SELECT * FROM V_REPAIR");

@@ -2,6 +2,8 @@
 // List source of repair orders; also the repair history, filtered on IS_PAY = 1.
 #include "DataHead.h"
 
+#include <optional>
+
 class TConPool;
 
 // What the workshop already knows of a car: how many orders carry its plate, and the
@@ -14,6 +16,15 @@ struct TPlateHistory {
 };
 // By the plate as typed (blanks around it ignored); nothing for an empty plate. Indexed.
 TPlateHistory ReadPlateHistory(TConPool& pool, const QString& carNo);
+
+// Whether an order is settled, by the order's own flag (a repair of labour only is settled
+// without any part), and the amount received, as the database gives it ("200.00").
+struct TOrderPayment {
+    bool Paid = false;
+    QString Amount;
+};
+// The order of that ID; nothing when there is none (deleted meanwhile). Throws TFbError.
+std::optional<TOrderPayment> ReadOrderPayment(TConPool& pool, qint64 repairId);
 
 class TRepair : public TData {
 public:

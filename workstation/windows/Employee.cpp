@@ -137,11 +137,8 @@ bool TfrmEmployee::Save()
     if (!RunListSave(FList, FId)) {
         // The procedure refuses a name another employee has, and an employee deleted meanwhile.
         const QString name = edtEmployeeName->text().trimmed();
-        const TFbResult taken = Pool->Execute(
-            QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = ? AND ID <> ?"),
-            {TFbValue::FromText(name), TFbValue::FromInt(FId)});
-        ShowMsg(taken.At(0, 0).AsInt64() > 0 ? NameTaken.arg(name) : EntryTexts::RecordGone, Texts::CaptionWarning,
-                TMsgIcon::Warning);
+        ShowMsg(EmployeeNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : EntryTexts::RecordGone,
+                Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "Gbk.h"
 #include "WindowHead.h"
 #include "LabeledEdit.h"
+#include "Lookups.h"
 #include "Product.h"
 #include "Triple.h"
 
@@ -58,15 +59,14 @@ QString LookupName(const TTriple* lookup, bool* exists)
         *exists = false;
     bool number = false;
     const qint64 id = lookup->ID().trimmed().toLongLong(&number);
-    const QString sql = lookup->NameStatement();
-    if (!number || sql.isEmpty() || !Pool || !Pool->Connected())
+    if (!number || !Pool || !Pool->Connected())
         return QString();
-    const TFbResult r = Pool->Execute(sql, {TFbValue::FromInt(id)});
-    if (r.RowCount() == 0)
+    const std::optional<QString> name = ReadLookupName(*Pool, lookup->DicName(), id);
+    if (!name)
         return QString();
     if (exists)
         *exists = true;
-    return r.At(0, 0).AsString();
+    return *name;
 }
 
 void ShowStartingName(TTriple* lookup)

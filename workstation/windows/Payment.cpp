@@ -7,6 +7,7 @@
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Sales.h"
+#include "clsRepair.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -55,10 +56,10 @@ void TfrmPayment::Prepare(const QString& repairId)
     FPaid = false;
     bool number = false;
     const qint64 id = FRepairId.toLongLong(&number);
-    TFbResult order;
+    std::optional<TOrderPayment> order;
     if (number && id > 0)
-        order = Pool->Execute(QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = ?"), {TFbValue::FromInt(id)});
-    if (order.RowCount() == 0) {
+        order = ReadOrderPayment(*Pool, id);
+    if (!order) {
         fraSales->SetReadOnly(true);
         edtCash->setEnabled(false);
         dtbPayment->SetEnableds(dtbPayment->Enableds() & ~OptionBit(opSave));
@@ -68,11 +69,11 @@ void TfrmPayment::Prepare(const QString& repairId)
     FFound = true;
     // Settled or not is the order's own flag, not whether parts were recorded: a repair of
     // labour only is settled without any.
-    FPaid = order.At(0, 0).AsInt64() != 0;
+    FPaid = order->Paid;
     fraSales->LoadBySalesType(FRepairId);
     if (FPaid) {
         fraSales->SetReadOnly(true);
-        edtCash->setText(order.At(0, 1).AsString());
+        edtCash->setText(order->Amount);
         edtCash->setEnabled(false);
         dtbPayment->SetEnableds(dtbPayment->Enableds() & ~OptionBit(opSave));
         return;

@@ -142,42 +142,36 @@ void TfraSales::WriteHeaders()
 
 void TfraSales::LoadByBill(const QString& billNo)
 {
-    LoadLines(QStringLiteral("SELECT * FROM V_SALES WHERE BILL_NO = ? ORDER BY ID"), billNo);
+    LoadLines(billNo, ReadSalesBill);
 }
 
 void TfraSales::LoadBySalesType(const QString& salesType)
 {
-    LoadLines(QStringLiteral("SELECT * FROM V_SALES WHERE SALES_TYPE = ? ORDER BY ID"), salesType);
+    LoadLines(salesType, ReadCheckoutLines);
 }
 
-void TfraSales::LoadLines(const QString& sql, const QString& key)
+void TfraSales::LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TConPool&, qint64))
 {
     WriteHeaders();
     bool number = false;
     const qint64 k = key.trimmed().toLongLong(&number);
     if (!number)
         return;   // no bill has such a number
-    TDataSetLoan set(Pool);
-    if (!set)
-        throw TFbError(QStringLiteral("数据库连接尚未打开，无法读取销售明细。"));
-    set->SetCommandText(sql);
-    set->SetParams({TFbValue::FromInt(k)});
-    set->Open();
-    const int n = set->RecordCount();
-    if (n == 0)
+    const QVector<TSalesLineRead> lines = read(*Pool, k);
+    if (lines.isEmpty())
         return;
     SetReadOnly(true);
-    strgrdList->SetRowCount(n + 1);
+    strgrdList->SetRowCount(lines.size() + 1);
     int row = 1;
-    for (set->First(); !set->Eof(); set->Next(), ++row) {
-        const auto text = [&](const char* field) { return set->FieldByName(QLatin1String(field)).AsString().trimmed(); };
-        strgrdList->SetCells(colStock, row, text("STOCK_ID"));
-        strgrdList->SetCells(colCommodity, row, text("COMMODITY_ID"));
-        strgrdList->SetCells(colName, row, text("COMMODITY_NAME"));
-        strgrdList->SetCells(colCount, row, text("OUT_COUNT"));
-        strgrdList->SetCells(colPrice, row, text("OUT_PRICE"));
-        strgrdList->SetCells(colUnit, row, text("UNIT_NAME"));
-        strgrdList->SetCells(colStandard, row, text("STANDARD_NAME"));
+    for (const TSalesLineRead& line : lines) {
+        strgrdList->SetCells(colStock, row, line.StockId.trimmed());
+        strgrdList->SetCells(colCommodity, row, line.CommodityId.trimmed());
+        strgrdList->SetCells(colName, row, line.CommodityName.trimmed());
+        strgrdList->SetCells(colCount, row, line.OutCount.trimmed());
+        strgrdList->SetCells(colPrice, row, line.OutPrice.trimmed());
+        strgrdList->SetCells(colUnit, row, line.UnitName.trimmed());
+        strgrdList->SetCells(colStandard, row, line.StandardName.trimmed());
+        ++row;
     }
 }
 
@@ -240,8 +234,6 @@ void TfraSales::dbgrdFindDblClick()
     strgrdInfo->SetCells(infStandard, 1, found(fndStandard));
     strgrdInfo->SetCells(infHeld, 1, found(fndHeld));
     edtOutPrice->setText(found(fndPrice));
-    // Kept apart from the grid, whose count cell a line taken back leaves empty.
-    FHeld[found(fndStock).toLongLong()] = found(fndHeld).toLongLong();
     dbgrdFind->hide();
 }
 
@@ -282,26 +274,20 @@ int TfraSales::LineCount() const
 
 bool TfraSales::StockSuffices(qint64 lot, qint64 count, int skipRow)
 {
-    qint64 held = 0;
-    if (FHeld.contains(lot)) {
-        held = FHeld.value(lot);
-    } else {
-        bool known = false;
-        held = strgrdInfo->Cells(infHeld, 1).toLongLong(&known);
-        if (!known)
-            return true;   // nothing to go by here; the save checks the lot itself
+    // What the lot holds now, not what it held when it was found: another desk may have sold
+    // from it since.
+    const std::optional<qint64> held = ReadLotStock(*Pool, lot);
+    if (!held) {
+        Warn(LotGoneText(lot));
+        return false;
     }
     qint64 wanted = count;
     for (int row = 1; row < strgrdList->RowCount(); ++row)
         if (row != skipRow && strgrdList->Cells(colStock, row).toLongLong() == lot)
             wanted += strgrdList->Cells(colCount, row).toLongLong();
-    if (wanted <= held)
+    if (wanted <= *held)
         return true;
-    Warn(QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
-             .arg(lot)
-             .arg(strgrdInfo->Cells(infName, 1))
-             .arg(held)
-             .arg(wanted));
+    Warn(ShortOfStockText(lot, strgrdInfo->Cells(infName, 1), *held, wanted));
     return false;
 }
 

@@ -7,12 +7,12 @@
 
 #include <QDialog>
 #include <QFrame>
-#include <QMap>
 #include <QVector>
 
 #include <memory>
 
 class QKeyEvent;
+class TConPool;
 class TData;
 class TDataToolBar;
 class TLabeledEdit;
@@ -80,17 +80,18 @@ protected:
 
 private:
     void WriteHeaders();
-    void LoadLines(const QString& sql, const QString& key);
+    void LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TConPool&, qint64));
     void AddToList();
     void TakeLineBack();
     void DeleteLine();
     // False, with the user told and the field focused, when the entry cannot become a line.
     bool EntryValid();
+    // Whether the lot holds count besides the other lines on it (skipRow aside), by what the
+    // database says it holds now. Throws TFbError.
     bool StockSuffices(qint64 lot, qint64 count, int skipRow);
     int LineCount() const;   // lines holding a lot
 
     std::unique_ptr<TPartSearch> FSearch;
-    QMap<qint64, qint64> FHeld;   // what each lot held when it was chosen
     bool FReadOnly = false;
     bool FEditingLine = false;
     int FEditRow = 0;   // the line taken back, written back in place

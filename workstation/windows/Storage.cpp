@@ -174,23 +174,20 @@ void TfrmStorage::ShowStartingNames()
 
 void TfrmStorage::OpenBill(qint64 billNo)
 {
-    const TFbResult r = Pool->Execute(QStringLiteral("SELECT * FROM V_STORAGE WHERE BILL_NO = ? ORDER BY ID"),
-                                      {TFbValue::FromInt(billNo)});
-    if (r.RowCount() == 0)
+    const std::optional<TStorageBillRead> bill = ReadStorageBill(*Pool, billNo);
+    if (!bill)
         return;   // gone meanwhile: a new bill
     FBillNo = billNo;
-    auto text = [&r](int row, const char* name) {
-        const int c = r.ColumnIndex(QLatin1String(name));
-        return c < 0 ? QString() : r.At(row, c).AsString();
-    };
-    trpSupplier->SetText(text(0, "SUPPLIER_NAME"));
-    trpBuyer->SetText(text(0, "BUYER_NAME"));
-    static const char* const fields[LineColumns] = {"COMMODITY_ID", "COMMODITY_NAME", "IN_COUNT",     "IN_PRICE",
-                                                    "REFER_PRICE",  "UNIT_NAME",      "STANDARD_NAME"};
-    strgrdList->SetRowCount(r.RowCount() + 1);
-    for (int row = 0; row < r.RowCount(); ++row)
+    trpSupplier->SetText(bill->SupplierName);
+    trpBuyer->SetText(bill->BuyerName);
+    strgrdList->SetRowCount(bill->Lines.size() + 1);
+    for (int row = 0; row < bill->Lines.size(); ++row) {
+        const TStorageLineRead& line = bill->Lines[row];
+        const QString cells[LineColumns] = {line.CommodityId, line.CommodityName, line.InCount,     line.InPrice,
+                                            line.ReferPrice,  line.UnitName,      line.StandardName};
         for (int c = 0; c < LineColumns; ++c)
-            strgrdList->SetCells(c, row + 1, text(row, fields[c]));
+            strgrdList->SetCells(c, row + 1, cells[c]);
+    }
     MakeReadOnly();
 }
 

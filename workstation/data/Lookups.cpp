@@ -1,0 +1,63 @@
+#include "Lookups.h"
+
+#include "ConPool.h"
+#include "FbClient.h"
+#include "PartSearch.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QVector<TLookupEntry> ReadEntries(TDataSet& set, const QString& sql, const QVector<TFbValue>& params)
+{
+    set.Close();
+    set.SetCommandText(sql);
+    set.SetParams(params);
+    set.Open();
+    const TFbResult& r = set.Result();
+    QVector<TLookupEntry> entries;
+    entries.reserve(r.RowCount());
+    for (int row = 0; row < r.RowCount(); ++row)
+        entries.push_back({r.At(row, 0).AsInt64(), r.At(row, 1).AsString()});
+    set.Close();
+    return entries;
+}
+
+}   // namespace
+
+bool IsLookupWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    return plain.match(word).hasMatch();
+}
+
+QString LookupListStatement(const QString& word)
+{
+    return IsLookupWord(word) ? QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(word) : QString();
+}
+
+QVector<TLookupEntry> ReadLookupEntries(TDataSet& set, const QString& word)
+{
+    if (!IsLookupWord(word))
+        return {};
+    return ReadEntries(set, LookupListStatement(word), {});
+}
+
+QVector<TLookupEntry> FindLookupEntries(TDataSet& set, const QString& word, const QString& keyword)
+{
+    if (!IsLookupWord(word))
+        return {};
+    return ReadEntries(set, QStringLiteral("SELECT ID,%1_NAME FROM TB_%1 WHERE %1_NAME LIKE ? ESCAPE '\\'").arg(word),
+                       {TFbValue::FromText(ContainsPattern(keyword))});
+}
+
+std::optional<QString> ReadLookupName(TConPool& pool, const QString& word, qint64 id)
+{
+    if (!IsLookupWord(word))
+        return std::nullopt;
+    const TFbResult r =
+        pool.Execute(QStringLiteral("SELECT %1_NAME FROM TB_%1 WHERE ID = ?").arg(word), {TFbValue::FromInt(id)});
+    if (r.RowCount() == 0)
+        return std::nullopt;
+    return r.At(0, 0).AsString();
+}

@@ -28,15 +28,9 @@ class TestTriple : public QObject {
         Trp->move(20, top);
         Trp->SetDicName(dicName);
         Before = After = 0;
-        connect(Trp, &TTriple::OnBeforeSelect, this, [this](TTriple* t) {
-            ++Before;
-            t->SetDataSet(Pool->GetDataSet());
-        });
-        connect(Trp, &TTriple::OnAfterSelect, this, [this](TTriple* t) {
-            ++After;
-            Pool->FreeDataSet(t->DataSet());
-            t->SetDataSet(nullptr);
-        });
+        LendPoolDataSets(Trp);
+        connect(Trp, &TTriple::OnBeforeSelect, this, [this](TTriple*) { ++Before; });
+        connect(Trp, &TTriple::OnAfterSelect, this, [this](TTriple*) { ++After; });
         Form->show();
     }
 

@@ -102,7 +102,6 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
 TfrmStorage::~TfrmStorage()
 {
     dbgrdFind->SetSearch(nullptr, {});   // the search goes before the grid does
-    GiveBackLookups();
 }
 
 void TfrmStorage::Layout()
@@ -396,18 +395,6 @@ void TfrmStorage::dtbStorageClick()
     case opDelete: DeleteLine(); break;
     case opAddToList: AddToList(); break;
     default: break;
-    }
-}
-
-void TfrmStorage::GiveBackLookups()
-{
-    if (!Pool)
-        return;
-    for (TTriple* t : {trpSupplier, trpBuyer}) {
-        if (t && t->DataSet()) {
-            Pool->FreeDataSet(t->DataSet());
-            t->SetDataSet(nullptr);
-        }
     }
 }
 

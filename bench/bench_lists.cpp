@@ -49,10 +49,10 @@ int main(int argc, char** argv)
     try {
         TConPool pool;
         pool.Open(location);
-        TDataSet* set = pool.GetDataSet();
+        TDataSetLoan set(&pool);
         TStringGrid grid;
         TRepair repair;
-        repair.SetDataSet(set);
+        repair.SetDataSet(set.get());
         const auto none = [] {};
 
         // Warm the server's page cache once, as a workstation that has been running would.
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                          {"TStorage", std::make_unique<TStorage>()},     {"TStock", std::make_unique<TStock>()}};
         for (TList& l : lists) {
             TData& d = *l.Source;
-            d.SetDataSet(set);
+            d.SetDataSet(set.get());
             const double o = Median(
                 3, [&] { d.Close(); },
                 [&] {
@@ -138,8 +138,7 @@ int main(int argc, char** argv)
             std::printf("lists N=%lld: %-10s %8d rows  open_ms=%.1f last_ms=%.1f\n", n, l.Name, d.TotalCount, o, last);
             d.Close();
         }
-        set->Close();
-        pool.FreeDataSet(set);
+        set.reset();   // closes it
         pool.Close();
 
         std::printf("lists N=%lld: %d orders in %d pages; last page %d rows; %d match %s\n", n, total, pages, lastRows,

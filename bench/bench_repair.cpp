@@ -74,12 +74,11 @@ int main(int argc, char** argv)
         accepter.move(10, 10);
         int employees = 0;
         const double lookupMs = Median(runs, none, [&] {
-            accepter.SetDataSet(Pool->GetDataSet());
+            accepter.LendDataSet(TDataSetLoan(Pool));
             accepter.OpenList();
             employees = accepter.ListGrid() ? accepter.ListGrid()->RowCount() - 1 : 0;
             accepter.CloseList();
-            Pool->FreeDataSet(accepter.DataSet());
-            accepter.SetDataSet(nullptr);
+            accepter.LendDataSet(TDataSetLoan());
         });
         std::printf("repair N=%lld: plate %s has %d orders; %d employees in the lookup (median of %d runs)\n", n,
                     qPrintable(plate), orders, employees, runs);

@@ -1,6 +1,7 @@
 // The lookup field against a real database: its list under or over the field, picking,
 // searching with bound keywords, cancelling, and the events a window relies on.
 #include "ConPool.h"
+#include "Entry.h"
 #include "FbClient.h"
 #include "GlobalHead.h"
 #include "Recorder.h"
@@ -28,15 +29,9 @@ class TestTriple : public QObject {
         Trp->move(20, top);
         Trp->SetDicName(dicName);
         Before = After = 0;
-        connect(Trp, &TTriple::OnBeforeSelect, this, [this](TTriple* t) {
-            ++Before;
-            t->SetDataSet(Pool->GetDataSet());
-        });
-        connect(Trp, &TTriple::OnAfterSelect, this, [this](TTriple* t) {
-            ++After;
-            Pool->FreeDataSet(t->DataSet());
-            t->SetDataSet(nullptr);
-        });
+        LendPoolDataSets(Trp);
+        connect(Trp, &TTriple::OnBeforeSelect, this, [this](TTriple*) { ++Before; });
+        connect(Trp, &TTriple::OnAfterSelect, this, [this](TTriple*) { ++After; });
         Form->show();
     }
 

@@ -1,4 +1,4 @@
-// The connection pool against a real Firebird server: slots, transactions, auto-commit,
+// The connection pool against a real Firebird server: slots, loans, units of work, auto-commit,
 // read-committed visibility, exact money, GBK text and errors that keep their codes.
 #include "ConPool.h"
 #include "Gbk.h"
@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <future>
+#include <stdexcept>
 
 #include <chrono>
 #include <thread>
@@ -64,39 +65,34 @@ private slots:
         pool.Open(FDb->Location());
         QVERIFY(pool.Connected());
         QCOMPARE(pool.Count(), 3);
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(pool.Slot(i).Index, i);
-            QCOMPARE(pool.Slot(i).TransDesc.TransactionID, quint32(i + 1));
-            QVERIFY(!pool.Slot(i).InUse);
-        }
+        QCOMPARE(pool.LentCount(), 0);
 
-        // One borrowed and handed back: all three slots go, the next borrow makes slot 0 anew.
+        // One borrowed and handed back: all three slots go, the next borrow makes one anew.
         TDataSet* a = pool.GetDataSet();
         QVERIFY(a);
-        QCOMPARE(a, pool.Slot(0).DataSet.get());
+        QCOMPARE(pool.LentCount(), 1);
         pool.FreeDataSet(a);
         QCOMPARE(pool.Count(), 0);
+        QCOMPARE(pool.LentCount(), 0);
         TDataSet* s0 = pool.GetDataSet();
         QCOMPARE(pool.Count(), 1);
-        QCOMPARE(s0, pool.Slot(0).DataSet.get());
-        QCOMPARE(pool.Slot(0).TransDesc.TransactionID, 1u);
 
-        // Slot 0 held (the shown list), slot 1 borrowed and handed back: only slot 1 goes.
+        // The first held (the shown list), a second borrowed and handed back: only the second goes.
         TDataSet* s1 = pool.GetDataSet();
         QCOMPARE(pool.Count(), 2);
         pool.FreeDataSet(s1);
         QCOMPARE(pool.Count(), 1);
-        QVERIFY(pool.Slot(0).InUse);
+        QCOMPARE(pool.LentCount(), 1);
 
-        // Slots 0 and 2 held, 1 free: the next borrow reuses slot 1 without growing.
+        // The first and third held, the middle one free: the next borrow reuses it without growing.
         s1 = pool.GetDataSet();
         TDataSet* s2 = pool.GetDataSet();
         QCOMPARE(pool.Count(), 3);
         pool.FreeDataSet(s1);
-        QCOMPARE(pool.Count(), 3);   // slot 2 is still held
-        QVERIFY(!pool.Slot(1).InUse);
+        QCOMPARE(pool.Count(), 3);   // the third is still held
+        QCOMPARE(pool.LentCount(), 2);
         TDataSet* again = pool.GetDataSet();
-        QCOMPARE(again, pool.Slot(1).DataSet.get());
+        QCOMPARE(again, s1);
         QCOMPARE(pool.Count(), 3);
 
         // Handing back something the pool does not own changes nothing but still shrinks.
@@ -108,6 +104,74 @@ private slots:
         pool.FreeDataSet(again);
         pool.FreeDataSet(s0);
         QCOMPARE(pool.Count(), 0);
+        QCOMPARE(pool.LentCount(), 0);
+    }
+
+    // A loan that moves hands its data set back exactly once, when the last holder goes; one
+    // assigned over a loan that holds a data set hands that one back at once. The loans around
+    // it keep the slots, so that what is handed back stays to be lent again.
+    void movedLoanHandsBackOnce_data()
+    {
+        QTest::addColumn<bool>("construct");
+        QTest::addColumn<bool>("over");
+        QTest::newRow("move-constructed") << true << false;
+        QTest::newRow("move-assigned into an empty member") << false << false;
+        QTest::newRow("move-assigned over a member that holds one") << false << true;
+    }
+
+    void movedLoanHandsBackOnce()
+    {
+        QFETCH(bool, construct);
+        QFETCH(bool, over);
+        TConPool pool;
+        pool.Open(FDb->Location());
+        QVERIFY(!TDataSetLoan());
+        QVERIFY(!TDataSetLoan(nullptr));
+
+        struct TWindow {
+            TDataSetLoan Set;
+        };
+        TDataSetLoan first(&pool);
+        auto window = std::make_unique<TWindow>();
+        TDataSet* old = nullptr;
+        if (over) {
+            window->Set = TDataSetLoan(&pool);
+            old = window->Set.get();
+        }
+        auto loan = std::make_unique<TDataSetLoan>(&pool);
+        TDataSet* lent = loan->get();
+        TDataSetLoan last(&pool);
+        QVERIFY(first && lent && last && lent != old);
+        int held = over ? 4 : 3;
+        QCOMPARE(pool.LentCount(), held);
+
+        std::unique_ptr<TDataSetLoan> constructed;
+        if (construct)
+            constructed = std::make_unique<TDataSetLoan>(std::move(*loan));
+        else
+            window->Set = std::move(*loan);
+        QVERIFY(!*loan);
+        QCOMPARE((construct ? *constructed : window->Set).get(), lent);
+        TDataSetLoan again;
+        if (over) {
+            --held;
+            QCOMPARE(pool.LentCount(), held);
+            again = TDataSetLoan(&pool);
+            QCOMPARE(again.get(), old);
+            ++held;
+        }
+        QCOMPARE(pool.LentCount(), held);
+
+        // The holder goes: handed back once, and lent again.
+        constructed.reset();
+        window.reset();
+        QCOMPARE(pool.LentCount(), held - 1);
+        TDataSetLoan next(&pool);
+        QCOMPARE(next.get(), lent);
+        // The loan it moved from goes last and hands nothing back: the new borrower keeps it.
+        loan.reset();
+        QCOMPARE(pool.LentCount(), held);
+        QCOMPARE(pool.Count(), held);
     }
 
     void borrowedDataSetIsClosed()
@@ -143,7 +207,9 @@ private slots:
         pool.Open(FDb->Location());
         QVERIFY(pool.Connected());
         QCOMPARE(pool.Count(), 3);
-        QVERIFY(pool.Slot(2).DataSet);
+        TDataSetLoan set(&pool);
+        QVERIFY(set);
+        QCOMPARE(pool.Count(), 3);   // lent from the fresh slots
     }
 
     void sharedObjects()
@@ -161,53 +227,40 @@ private slots:
         QVERIFY(pool.GetQuery()->CommandText().isEmpty());
     }
 
-    void transactionNumbers()
+    // One unit at a time: a unit started inside another is refused, and the outer one fails
+    // with it, leaving nothing behind.
+    void oneUnitAtATime()
     {
         TConPool pool;
         pool.Open(FDb->Location());
-        TDataSet* a = pool.GetDataSet();
-        pool.FreeDataSet(a);   // all slots gone
-        a = pool.GetDataSet();
-        TDataSet* b = pool.GetDataSet();
-        QCOMPARE(pool.Count(), 2);
-        TSQLQuery* q = pool.GetQuery();
-        pool.StartTransaction(q);
-        QCOMPARE(pool.ActiveTransactionID(), 3u);   // slots + 1
-        // Only one explicit transaction at a time.
-        QVERIFY_THROWS_EXCEPTION(TFbError, pool.StartTransaction(b));
-        pool.Rollback(q);
+        bool innerRan = false;
+        QVERIFY_THROWS_EXCEPTION(TFbError, pool.RunInTransaction([&] {
+            pool.Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES ('套中套', 1)"));
+            pool.RunInTransaction([&] { innerRan = true; });
+        }));
+        QVERIFY(!innerRan);
         QVERIFY(!pool.InTransaction());
-        pool.StartTransaction(b);
-        QCOMPARE(pool.ActiveTransactionID(), 2u);
-        pool.Commit(b);
-        QVERIFY_THROWS_EXCEPTION(TFbError, pool.Commit(b));   // none active
-        QVERIFY_THROWS_EXCEPTION(TFbError, pool.Rollback(a));
-        // The executor and foreign objects have no effect.
-        pool.StartTransaction(pool.GetStoredProc());
-        TDataSet stranger(&pool);
-        pool.StartTransaction(&stranger);
-        QVERIFY(!pool.InTransaction());
-        pool.FreeDataSet(a);
-        pool.FreeDataSet(b);
+        QCOMPARE(Peek(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '套中套'")).At(0, 0).AsInt64(), 0);
     }
 
-    void explicitTransactionRollsBackEverything()
+    void unitRollsBackEverything()
     {
         TConPool pool;
         pool.Open(FDb->Location());
-        TDataSet* ds = pool.GetDataSet();
-        TSQLQuery* q = pool.GetQuery();
-        pool.StartTransaction(ds);
-        q->SetSQL(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES (?, ?)"));
-        q->SetParams({TFbValue::FromText(QStringLiteral("扭力扳手")), TFbValue::FromInt(2)});
-        q->ExecSQL();
-        // Not visible to another attachment until committed.
-        QCOMPARE(Peek(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '扭力扳手'")).At(0, 0).AsInt64(),
-                 0);
-        pool.Rollback(ds);
-        QCOMPARE(Peek(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '扭力扳手'")).At(0, 0).AsInt64(),
-                 0);
-        pool.FreeDataSet(ds);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '扭力扳手'");
+        qint64 seenInside = -1;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.RunInTransaction([&] {
+            TQueryLoan q(&pool);
+            q->SetSQL(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES (?, ?)"));
+            q->SetParams({TFbValue::FromText(QStringLiteral("扭力扳手")), TFbValue::FromInt(2)});
+            q->ExecSQL();
+            // Not visible to another attachment until committed.
+            seenInside = Peek(count).At(0, 0).AsInt64();
+            throw std::runtime_error("the unit fails after its statement");
+        }));
+        QCOMPARE(seenInside, 0);
+        QVERIFY(!pool.InTransaction());
+        QCOMPARE(Peek(count).At(0, 0).AsInt64(), 0);
     }
 
     void autoCommit()
@@ -252,23 +305,27 @@ private slots:
     {
         TConPool pool;
         pool.Open(FDb->Location());
-        TSQLQuery* q = pool.GetQuery();
-        pool.StartTransaction(q);
-        q->SetSQL(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = ?"));
-        q->SetParams({TFbValue::FromText(QStringLiteral("千斤顶"))});
-        q->Open();
-        QCOMPARE(q->FieldByName(QStringLiteral("COUNT")).AsInteger(), 0);
-        // Another attachment commits while ours is open …
-        {
-            TFbConnection other;
-            other.Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-            other.Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME) VALUES (?)"),
-                          {TFbValue::FromText(QStringLiteral("千斤顶"))});
-        }
-        // … and our next statement in the same transaction sees it.
-        q->Open();
-        QCOMPARE(q->FieldByName(QStringLiteral("COUNT")).AsInteger(), 1);
-        pool.Commit(q);
+        int before = -1;
+        int after = -1;
+        pool.RunInTransaction([&] {
+            TQueryLoan q(&pool);
+            q->SetSQL(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = ?"));
+            q->SetParams({TFbValue::FromText(QStringLiteral("千斤顶"))});
+            q->Open();
+            before = q->FieldByName(QStringLiteral("COUNT")).AsInteger();
+            // Another attachment commits while ours is open …
+            {
+                TFbConnection other;
+                other.Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
+                other.Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME) VALUES (?)"),
+                              {TFbValue::FromText(QStringLiteral("千斤顶"))});
+            }
+            // … and our next statement in the same transaction sees it.
+            q->Open();
+            after = q->FieldByName(QStringLiteral("COUNT")).AsInteger();
+        });
+        QCOMPARE(before, 0);
+        QCOMPARE(after, 1);
     }
 
     void moneyIsExact()
@@ -512,30 +569,25 @@ private slots:
     }
 
     // An attachment lost between units shows first when the next transaction starts; the unit
-    // fails whole and the one after it attaches again, in either kind of transaction.
+    // fails whole and the one after it attaches again, a unit of work or a single statement.
     void lostAttachmentAtATransactionsStart_data()
     {
-        QTest::addColumn<bool>("explicitTransaction");
-        QTest::newRow("RunInTransaction") << false;
-        QTest::newRow("StartTransaction") << true;
+        QTest::addColumn<bool>("unitOfWork");
+        QTest::newRow("RunInTransaction") << true;
+        QTest::newRow("auto-commit") << false;
     }
 
     void lostAttachmentAtATransactionsStart()
     {
-        QFETCH(bool, explicitTransaction);
+        QFETCH(bool, unitOfWork);
         TConPool pool;
         pool.Open(FDb->Location());
-        TDataSet* ds = pool.GetDataSet();
+        const QString insert = QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES ('重连', 1)");
         const auto unit = [&] {
-            if (explicitTransaction) {
-                pool.StartTransaction(ds);
-                pool.Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES ('重连', 1)"));
-                pool.Commit(ds);
-            } else {
-                pool.RunInTransaction([&] {
-                    pool.Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME, TOOL_COUNT) VALUES ('重连', 1)"));
-                });
-            }
+            if (unitOfWork)
+                pool.RunInTransaction([&] { pool.Execute(insert); });
+            else
+                pool.Execute(insert);
         };
         const qint64 before = Peek(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '重连'")).At(0, 0).AsInt64();
         const qint64 me =
@@ -553,7 +605,6 @@ private slots:
         QCOMPARE(Peek(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE TOOL_NAME = '重连'")).At(0, 0).AsInt64(),
                  before + 1);
         QVERIFY(pool.Execute(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).At(0, 0).AsInt64() != me);
-        pool.FreeDataSet(ds);
     }
 
     void closeDetaches()

@@ -48,7 +48,7 @@ class TestDataHead : public QObject {
 
     std::unique_ptr<TTestDb> FDb;
     std::unique_ptr<TConPool> FPool;
-    TDataSet* FSet = nullptr;
+    TDataSetLoan FSet;
 
     // A list over the orders with four columns, the second one hidden.
     std::unique_ptr<TData> Orders(const QString& filter = QString())
@@ -57,7 +57,7 @@ class TestDataHead : public QObject {
         d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"));
         d->Columns = {Col("ID", "编号", 6, 50), Col("MEMO", "备注", 128, 80, false), Col("CAR_NO", "车牌号码", 16, 80),
                       Col("REPAIR_DATE", "送修日期", 10, 90)};
-        d->SetDataSet(FSet);
+        d->SetDataSet(FSet.get());
         d->SetFilter(filter);
         return d;
     }
@@ -71,14 +71,13 @@ private slots:
         FPool->Open(FDb->Location());
         FPool->Execute(QString::fromUtf8(FillOrders));
         QCOMPARE(FPool->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR")).At(0, 0).AsInt64(), 351);
-        FSet = FPool->GetDataSet();
+        FSet = TDataSetLoan(FPool.get());
         QVERIFY(FSet);
     }
 
     void cleanupTestCase()
     {
-        if (FPool && FSet)
-            FPool->FreeDataSet(FSet);
+        FSet.reset();
         FPool.reset();
         FDb.reset();
     }
@@ -101,8 +100,8 @@ private slots:
         QCOMPARE(d.PageCount, 0);
         // A plain list source has no save procedure.
         TSPResultInfo r;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, d.Execute(FPool->GetStoredProc(), ExecSave, r));
-        FPool->FreeStoredProc(nullptr);
+        TStoredProcLoan proc(FPool.get());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, d.Execute(proc.get(), TExecMode::New, r));
     }
 
     void paging_data()
@@ -462,23 +461,8 @@ private slots:
             QVERIFY(c.Key.isEmpty() && c.Value.isEmpty());
     }
 
-    void texts_data()
+    void cleanValue()
     {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("withoutPaging");
-        QTest::newRow("paged") << "SELECT * FROM V_REPAIR ROWS (2 - 1) * 100 + 1 TO 2 * 100"
-                               << "SELECT * FROM V_REPAIR";
-        QTest::newRow("not paged") << "SELECT * FROM V_REPAIR WHERE IS_PAY = 1"
-                                   << "SELECT * FROM V_REPAIR WHERE IS_PAY = 1";
-        QTest::newRow("lower case is not the clause") << "select * from v_repair rows 1 to 2"
-                                                      << "select * from v_repair rows 1 to 2";
-    }
-
-    void texts()
-    {
-        QFETCH(QString, sql);
-        QFETCH(QString, withoutPaging);
-        QCOMPARE(TData::RemovePaging(sql), withoutPaging);
         QCOMPARE(TData::CleanValue(QStringLiteral("京A,1'2%3*4?5<6=7>8+9!0")), QStringLiteral("京A1234567890"));
     }
 };

@@ -42,8 +42,8 @@ class TestDictionary : public QObject {
     std::unique_ptr<TConPool> FPool;
     std::unique_ptr<TFbConnection> FLook;   // another workstation
     std::unique_ptr<TDic> FDic;
-    TDataSet* FDataSet = nullptr;
-    TSQLQuery* FQuery = nullptr;
+    TDataSetLoan FDataSet;
+    TQueryLoan FQuery;
 
     // The units in the table, "ID:name" in ID order.
     QStringList Units()
@@ -118,18 +118,16 @@ private slots:
         FPool = std::make_unique<TConPool>();
         FPool->Open(FDb->Location());
         FDic = std::make_unique<TDic>();
-        FDataSet = FPool->GetDataSet();
-        FQuery = FPool->GetQuery();
-        FDic->SetDataSet(FDataSet);
-        FDic->SetQuery(FQuery);
+        FDataSet = TDataSetLoan(FPool.get());
+        FQuery = TQueryLoan(FPool.get());
+        FDic->SetDataSet(FDataSet.get());
+        FDic->SetQuery(FQuery.get());
     }
 
     void cleanup()
     {
-        if (FPool) {
-            FPool->FreeDataSet(FDataSet);
-            FPool->FreeQuery(FQuery);
-        }
+        FDataSet.reset();
+        FQuery.reset();
         FDic.reset();
         FPool.reset();
         FLook.reset();
@@ -472,8 +470,8 @@ private slots:
         };
         QCOMPARE(count(), qint64(2));
         TBlindDic blind;
-        blind.SetDataSet(FDataSet);
-        blind.SetQuery(FQuery);
+        blind.SetDataSet(FDataSet.get());
+        blind.SetQuery(FQuery.get());
         TDicGrid g;
         blind.LoadDictionary(blind.ListNames()[dic], g);
         g.SetCell(2, RowOf(g, 1), DicMark::Remove);

@@ -58,10 +58,9 @@ class TestEntities : public QObject {
 
     TSPResultInfo Run(TData& d, TExecMode mode)
     {
-        TStoredProc* sp = FPool->GetStoredProc();
+        TStoredProcLoan sp(FPool.get());
         TSPResultInfo result;
-        d.Execute(sp, mode, result);
-        FPool->FreeStoredProc(sp);
+        d.Execute(sp.get(), mode, result);
         return result;
     }
 
@@ -127,14 +126,14 @@ private slots:
         QFETCH(int, columns);
         TConPool pool;
         pool.Open(TTestDb::ServerLocation(FDemoPath));
-        TDataSet* set = pool.GetDataSet();
+        TDataSetLoan set(&pool);
         std::unique_ptr<TData> d = make();
         QCOMPARE(d->ListSQL(), baseSql);
         QCOMPARE(d->Columns.size(), columns);
         QCOMPARE(d->Columns[0].FieldName, QStringLiteral("ID"));
         if (!override.isEmpty())
             QVERIFY(static_cast<TContact*>(d.get())->ChooseBook(override));
-        d->SetDataSet(set);
+        d->SetDataSet(set.get());
         d->Open();
         QVERIFY(d->TotalCount > 0);
         QCOMPARE(d->PageCount, (d->TotalCount + 99) / 100);
@@ -150,7 +149,6 @@ private slots:
         for (int r = 1; r < grid.RowCount(); ++r)
             QVERIFY(grid.Cells(1, r) != QStringLiteral("管理员"));
         d->Close();
-        pool.FreeDataSet(set);
     }
 
     void employeeList()
@@ -160,9 +158,9 @@ private slots:
                                       "VALUES ('李娜', 1, DATE '1990-03-04', 7, 1, 3, 2, 1)"));
         FPool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, SEX, EDUCATION, STATUS, OFFICE_TYPE) "
                                       "VALUES ('王强', 0, 9, 0, 7)"));
-        TDataSet* set = FPool->GetDataSet();
+        TDataSetLoan set(FPool.get());
         TEmployee e;
-        e.SetDataSet(set);
+        e.SetDataSet(set.get());
         // An OR in the filter cannot bring the administrator in.
         e.SetFilter(QStringLiteral("SEX = 1 OR SEX = 0"));
         e.Open();
@@ -184,7 +182,7 @@ private slots:
         QCOMPARE(grid.RowCount(), 2);
         QCOMPARE(grid.RowTexts(1).join(QString()), QString());
         e.Close();
-        FPool->FreeDataSet(set);
+        set.reset();
         FPool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME IN ('李娜', '王强')"));
     }
 
@@ -201,7 +199,7 @@ private slots:
         r.SetValue(QStringLiteral("FAULT"), QStringLiteral("刹车异响"));
         r.SetKey(QStringLiteral("OPERATOR_NAME"), QStringLiteral("1"));
         const qint64 before = Count(QStringLiteral("SELECT GEN_ID(GEN_REPAIR_ID, 0) FROM RDB$DATABASE"));
-        QVERIFY(Run(r, ExecSave).Success);
+        QVERIFY(Run(r, TExecMode::New).Success);
         TFbResult row =
             Peek(QStringLiteral("SELECT ID, CAR_NO, OIL, EARNEST, QUOTE, ACCEPTER_ID, OPERATOR_ID, FAULT, IS_PAY "
                                 "FROM TB_REPAIR WHERE CAR_OWNER = '张三'"));
@@ -226,11 +224,11 @@ private slots:
 
         // A key that is no whole number is refused rather than saved as a new record.
         r.Columns[0].Value = QStringLiteral("12x");
-        QVERIFY(!Run(r, ExecSave).Success);
+        QVERIFY(!Run(r, TExecMode::New).Success);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE CAR_OWNER = '张三'")), 1);
         // A key that does not exist: the procedure refuses.
         r.SetValue(QStringLiteral("ID"), QStringLiteral("999999"));
-        QVERIFY(!Run(r, ExecSave).Success);
+        QVERIFY(!Run(r, TExecMode::New).Success);
     }
 
     // Whether an order is settled and what was received, by the order's own flag.
@@ -320,11 +318,11 @@ private slots:
         r.SetValue(QStringLiteral("ID"), QStringLiteral("0"));
         r.SetValue(QStringLiteral("CAR_OWNER"), QStringLiteral("结账客户"));
         r.SetValue(QStringLiteral("PHONE"), QStringLiteral("1"));
-        QVERIFY(Run(r, ExecSave).Success);
+        QVERIFY(Run(r, TExecMode::New).Success);
         const qint64 paid =
             Peek(QStringLiteral("SELECT ID FROM TB_REPAIR WHERE CAR_OWNER = '结账客户'")).At(0, 0).AsInt64();
         r.SetValue(QStringLiteral("CAR_OWNER"), QStringLiteral("散客"));
-        QVERIFY(Run(r, ExecSave).Success);
+        QVERIFY(Run(r, TExecMode::New).Success);
         const qint64 free =
             Peek(QStringLiteral("SELECT ID FROM TB_REPAIR WHERE CAR_OWNER = '散客'")).At(0, 0).AsInt64();
         // The checkout recorded a part of the catalogue for the first order.
@@ -417,21 +415,22 @@ private slots:
             }
         }
         const qint64 before = Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-        QVERIFY(Run(*d, ExecSave).Success);
+        QVERIFY(Run(*d, TExecMode::New).Success);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), before + 1);
         QCOMPARE(Peek(check).At(0, 0).AsString(), expected);
 
         // The list shows the saved row; an empty date as empty text.
         const qint64 id = Peek(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table)).At(0, 0).AsInt64();
-        TDataSet* set = FPool->GetDataSet();
-        d->SetDataSet(set);
-        d->SetFilter(QStringLiteral("ID = %1").arg(id));
-        d->Open();
-        QCOMPARE(d->TotalCount, 1);
-        if (table == QLatin1String("TB_TOOL"))
-            QCOMPARE(d->GetFieldText(QStringLiteral("BUY_DATE")), QString());
-        d->Close();
-        FPool->FreeDataSet(set);
+        {
+            TDataSetLoan set(FPool.get());
+            d->SetDataSet(set.get());
+            d->SetFilter(QStringLiteral("ID = %1").arg(id));
+            d->Open();
+            QCOMPARE(d->TotalCount, 1);
+            if (table == QLatin1String("TB_TOOL"))
+                QCOMPARE(d->GetFieldText(QStringLiteral("BUY_DATE")), QString());
+            d->Close();
+        }
 
         d->SetValue(QStringLiteral("ID"), QString::number(id));
         QVERIFY(Run(*d, ExecDelete).Success);
@@ -449,7 +448,7 @@ private slots:
         TTool t;
         t.SetValue(QStringLiteral("ID"), QStringLiteral("1234567"));
         t.SetValue(QStringLiteral("TOOL_NAME"), QStringLiteral("长号改"));
-        QVERIFY(Run(t, ExecSave).Success);
+        QVERIFY(Run(t, TExecMode::New).Success);
         QCOMPARE(Peek(QStringLiteral("SELECT TOOL_NAME FROM TB_TOOL WHERE ID = 1234567")).At(0, 0).AsString(),
                  QStringLiteral("长号改"));
         QCOMPARE(Peek(QStringLiteral("SELECT TOOL_NAME FROM TB_TOOL WHERE ID = 123456")).At(0, 0).AsString(),
@@ -474,17 +473,16 @@ private slots:
         QFETCH(TFactory, make);
         std::unique_ptr<TData> d = make();
         d->SetValue(QStringLiteral("ID"), QStringLiteral("1"));
-        TStoredProc* sp = FPool->GetStoredProc();
+        TStoredProcLoan sp(FPool.get());
         sp->SetStoredProcName(QStringLiteral("UNTOUCHED"));
         sp->ClearParams();
-        for (TExecMode mode : {ExecSave, ExecDelete}) {
+        for (TExecMode mode : {TExecMode::New, ExecDelete}) {
             TSPResultInfo result;
-            d->Execute(sp, mode, result);
+            d->Execute(sp.get(), mode, result);
             QVERIFY(!result.Success);
         }
         QCOMPARE(sp->StoredProcName(), QStringLiteral("UNTOUCHED"));
         QVERIFY(sp->Params().empty());
-        FPool->FreeStoredProc(sp);
     }
 };
 

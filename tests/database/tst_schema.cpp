@@ -37,7 +37,7 @@ class TestSchema : public QObject {
     // Calls a procedure through the shared executor and answers its SUCESS.
     int Call(const QString& name, const QList<TArg>& args)
     {
-        TStoredProc* sp = FPool->GetStoredProc();
+        TStoredProcLoan sp(FPool.get());
         sp->SetStoredProcName(name);
         sp->ClearParams();
         for (const TArg& a : args)
@@ -45,9 +45,7 @@ class TestSchema : public QObject {
         sp->CreateParam(TFieldType::ftInteger, QStringLiteral("SUCESS"), TParamType::ptOutput);
         sp->Prepare();
         sp->ExecProc();
-        const int r = sp->ParamByName(QStringLiteral("SUCESS")).AsInteger();
-        FPool->FreeStoredProc(sp);
-        return r;
+        return sp->ParamByName(QStringLiteral("SUCESS")).AsInteger();
     }
 
     qint64 Scalar(const QString& sql, const QVector<TFbValue>& params = {})

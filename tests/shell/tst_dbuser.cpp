@@ -286,7 +286,7 @@ private slots:
             e.SetValue(QStringLiteral("OFFICE_TYPE"), QStringLiteral("2"));
             TStoredProcLoan sp(&p);
             TSPResultInfo result;
-            e.Execute(sp.get(), ExecSave, result);
+            e.Execute(sp.get(), TExecMode::New, result);
             QVERIFY(result.Success);
             QCOMPARE(p.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '钱七'"))
                          .At(0, 0)

@@ -51,7 +51,7 @@ class TestRecords : public QObject {
     std::unique_ptr<TTestDb> Db;
     std::unique_ptr<QTemporaryDir> Folder;
     std::unique_ptr<TFbConnection> Other;   // another desk
-    TDataSet* Set = nullptr;
+    TDataSetLoan Set;
 
     QString Text(const QString& sql, const QVector<TFbValue>& params = {})
     {
@@ -68,7 +68,7 @@ class TestRecords : public QObject {
     template <class T> std::unique_ptr<T> ListOn(qint64 id)
     {
         auto list = std::make_unique<T>();
-        list->SetDataSet(Set);
+        list->SetDataSet(Set.get());
         list->SetFilter(QStringLiteral("ID = ?"), {TFbValue::FromInt(id)});
         list->Open();
         return list;
@@ -76,7 +76,7 @@ class TestRecords : public QObject {
     template <class T> std::unique_ptr<T> EmptyList()
     {
         auto list = std::make_unique<T>();
-        list->SetDataSet(Set);
+        list->SetDataSet(Set.get());
         return list;
     }
 
@@ -92,12 +92,12 @@ private slots:
         Pool->Open(Db->Location());
         Other = std::make_unique<TFbConnection>();
         Other->Attach(Db->Location(), TConPool::UserName, TConPool::Password);
-        Set = Pool->GetDataSet();
+        Set = TDataSetLoan(Pool);
     }
 
     void cleanupTestCase()
     {
-        Pool->FreeDataSet(Set);
+        Set.reset();
         Other.reset();
         Pool->Close();
     }

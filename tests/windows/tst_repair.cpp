@@ -32,7 +32,7 @@ class TestRepair : public QObject {
     std::unique_ptr<TTestDb> Db;
     std::unique_ptr<QTemporaryDir> Folder;
     std::unique_ptr<TRepair> List;
-    TDataSet* Set = nullptr;
+    TDataSetLoan Set;
     qint64 Clerk = 0;   // the logged-in user of the tests, not the administrator
 
     qint64 Scalar(const QString& sql, const QVector<TFbValue>& params = {})
@@ -73,14 +73,14 @@ private slots:
         Symbol.User.UserName = QStringLiteral("张师傅");
         Symbol.TheUnit = ReadTheUnit(*Pool);
         List = std::make_unique<TRepair>();
-        Set = Pool->GetDataSet();
-        List->SetDataSet(Set);
+        Set = TDataSetLoan(Pool);
+        List->SetDataSet(Set.get());
     }
 
     void cleanupTestCase()
     {
         List.reset();
-        Pool->FreeDataSet(Set);
+        Set.reset();
         Pool->Close();
     }
 

@@ -138,13 +138,7 @@ class TestStorage : public QObject {
         Click(w.dtbStorage, opAddToList);
     }
 
-    int LentDataSets() const
-    {
-        int n = 0;
-        for (int i = 0; i < Pool->Count(); ++i)
-            n += Pool->Slot(i).InUse ? 1 : 0;
-        return n;
-    }
+    int LentDataSets() const { return Pool->LentCount(); }
 
 private slots:
     void initTestCase()
@@ -675,8 +669,8 @@ private slots:
             {Parts[QStringLiteral("火花塞")], QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("30")}};
         const TStorageSaved saved = SaveStorageBill(*Pool, bill);
         TStorage list;
-        TDataSet* set = Pool->GetDataSet();
-        list.SetDataSet(set);
+        TDataSetLoan set(Pool);
+        list.SetDataSet(set.get());
         list.SetFilter(QStringLiteral("ID = ?"), {I(saved.BillNo)});
         list.Open();
         QCOMPARE(list.PageRecordCount, 1);
@@ -699,7 +693,7 @@ private slots:
         QVERIFY(module && module->Window);
         module->Window(ModeEdit, &list);
         list.Close();
-        Pool->FreeDataSet(set);
+        set.reset();
         QCOMPARE(shown, stillThere ? saved.BillNo : qint64(0));
         QCOMPARE(readOnly, stillThere);
         QCOMPARE(rows, 2);   // the line, or the new bill's blank line

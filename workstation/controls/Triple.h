@@ -3,6 +3,8 @@
 // picture button. The button drops a two-column list (ID and name) of the table TB_ + DicName
 // under or over the field; a double click picks a row. The field cannot be typed into: its
 // text changes only by picking or when the window sets it.
+#include "ConPool.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -11,7 +13,6 @@
 
 class QMenu;
 class QAction;
-class TDataSet;
 class TStringGrid;
 
 class TTriple : public QWidget {
@@ -44,6 +45,13 @@ public:
     void SetTextWidth(int width);
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* dataSet) { FDataSet = dataSet; }
+    // A data set of the pool lent to the list: the field keeps the loan until it is lent
+    // another (an empty one hands it back) or the field goes.
+    void LendDataSet(TDataSetLoan loan)
+    {
+        FLoan = std::move(loan);
+        FDataSet = FLoan.get();
+    }
     QString DicName() const { return FDicName; }
     void SetDicName(const QString& name) { FDicName = name.toUpper(); }
 
@@ -107,6 +115,7 @@ private:
     int FMaxLength = 0;
     int FTextWidth = 130;
     TDataSet* FDataSet = nullptr;
+    TDataSetLoan FLoan;   // what LendDataSet lent, which FDataSet then is
     QString FDicName;
 
     TMouse FMouse = TMouse::Normal;

@@ -150,8 +150,6 @@ TConPool::TConPool()
     , FPassword(DbAccount::Password())
 {
     FSlots.resize(InitialSlotCount);
-    for (int i = 0; i < InitialSlotCount; ++i)
-        FSlots[size_t(i)].Index = i;
     FCount = InitialSlotCount;
     FQuery = std::make_unique<TSQLQuery>(this);
     FStoredProc = std::make_unique<TStoredProc>(this);
@@ -169,13 +167,7 @@ void TConPool::FillSlot(int index)
 {
     TSlot& s = FSlots[size_t(index)];
     s.DataSet = std::make_unique<TDataSet>(this);
-    s.Index = index;
     s.InUse = false;
-    s.TransDesc = TTransDesc();
-    s.TransDesc.TransactionID = quint32(index + 1);
-    s.TransDesc.GlobalID = 0;
-    s.TransDesc.IsolationLevel = xilReadCommitted;
-    s.TransDesc.CustomIsolation = 0;
 }
 
 void TConPool::Open(const QString& location)
@@ -248,6 +240,14 @@ void TConPool::FreeDataSet(TDbObject* dataSet)
     FShrinking = false;
 }
 
+int TConPool::LentCount() const
+{
+    int n = 0;
+    for (const TSlot& s : FSlots)
+        n += s.InUse ? 1 : 0;
+    return n;
+}
+
 TSQLQuery* TConPool::GetQuery()
 {
     if (!FQuery)
@@ -275,64 +275,6 @@ void TConPool::FreeStoredProc(TDbObject*)
         FStoredProc->Close();
 }
 
-TTransDesc TConPool::DescFor(TDbObject* object, bool* found) const
-{
-    *found = false;
-    TTransDesc d;
-    if (dynamic_cast<TSQLQuery*>(object)) {
-        d.TransactionID = quint32(FCount + 1);
-        d.IsolationLevel = xilReadCommitted;
-        *found = true;
-        return d;
-    }
-    for (const TSlot& s : FSlots) {
-        if (object && s.DataSet.get() == object) {
-            *found = true;
-            return s.TransDesc;
-        }
-    }
-    return d;
-}
-
-void TConPool::StartTransaction(TDbObject* object)
-{
-    bool found = false;
-    const TTransDesc d = DescFor(object, &found);
-    if (!found)
-        return;
-    if (!Connected())
-        throw TFbError(QStringLiteral("数据库尚未连接，不能开始事务"));
-    if (FTransaction)
-        throw TFbError(QStringLiteral("已有一个活动的事务（%1），不能再开始事务").arg(FTransactionID));
-    ReattachIfLost();
-    BeginTransaction();
-    FTransactionID = d.TransactionID;
-}
-
-void TConPool::Commit(TDbObject* object)
-{
-    bool found = false;
-    const TTransDesc d = DescFor(object, &found);
-    if (!found)
-        return;
-    if (!FTransaction || FTransactionID != d.TransactionID)
-        throw TFbError(QStringLiteral("没有活动的事务（%1），不能提交").arg(d.TransactionID));
-    FTransaction->Commit();   // on failure the transaction stays, for Rollback
-    FTransaction.reset();
-}
-
-void TConPool::Rollback(TDbObject* object)
-{
-    bool found = false;
-    const TTransDesc d = DescFor(object, &found);
-    if (!found)
-        return;
-    if (!FTransaction || FTransactionID != d.TransactionID)
-        throw TFbError(QStringLiteral("没有活动的事务（%1），不能回滚").arg(d.TransactionID));
-    std::unique_ptr<TFbTransaction> t = std::move(FTransaction);
-    t->Rollback();
-}
-
 void TConPool::RunInTransaction(const std::function<void()>& work, int attempts)
 {
     if (FTransaction)
@@ -340,7 +282,6 @@ void TConPool::RunInTransaction(const std::function<void()>& work, int attempts)
     for (int attempt = 1;; ++attempt) {
         ReattachIfLost();
         BeginTransaction();
-        FTransactionID = 0;
         // A unit repeats its statements (a bill's lines): each is prepared once, and freed
         // before the commit.
         FConnection.KeepStatements();

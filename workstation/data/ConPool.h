@@ -1,7 +1,7 @@
 #pragma once
 // The workstation's one attachment to the database, with a pool of cached data sets that
 // callers borrow and hand back, one shared statement, one shared stored-procedure executor
-// and explicit transactions. Without an explicit transaction every statement runs in a
+// and units of work run in one transaction. Without an explicit transaction every statement runs in a
 // read-committed transaction of its own that is committed before the call returns.
 #include "FbClient.h"
 
@@ -43,7 +43,7 @@ private:
     const TFbValue* FValue;
 };
 
-// Base of what the pool lends, so that transactions can be asked for "an object".
+// Base of what the pool lends and takes back.
 class TDbObject {
 public:
     virtual ~TDbObject() = default;
@@ -176,22 +176,7 @@ private:
     bool FPrepared = false;
 };
 
-struct TTransDesc {
-    quint32 TransactionID = 0;
-    quint32 GlobalID = 0;
-    quint8 IsolationLevel = 0;   // read committed
-    quint32 CustomIsolation = 0;
-};
-
 constexpr int InitialSlotCount = 3;
-constexpr quint8 xilReadCommitted = 0;
-
-struct TSlot {
-    std::unique_ptr<TDataSet> DataSet;
-    int Index = 0;
-    bool InUse = false;
-    TTransDesc TransDesc;
-};
 
 class TConPool {
 public:
@@ -227,11 +212,7 @@ public:
     TStoredProc* GetStoredProc();
     void FreeStoredProc(TDbObject* proc);
 
-    void StartTransaction(TDbObject* object);
-    void Commit(TDbObject* object);
-    void Rollback(TDbObject* object);
     bool InTransaction() const { return FTransaction != nullptr; }
-    quint32 ActiveTransactionID() const { return FTransaction ? FTransactionID : 0; }
 
     // Runs work as one unit: all of it or nothing. An update conflict rolls back and
     // retries the whole unit a few times before the error is passed on.
@@ -240,14 +221,18 @@ public:
     // Runs one statement in the explicit transaction if there is one, else on its own.
     TFbResult Execute(const QString& sql, const QVector<TFbValue>& params = {});
 
-    int Count() const { return FCount; }
+    int Count() const { return FCount; }   // slots, lent or free
+    int LentCount() const;   // data sets lent and not yet handed back
     bool Shrinking() const { return FShrinking; }
-    const TSlot& Slot(int index) const { return FSlots[size_t(index)]; }
     TFbConnection& Connection() { return FConnection; }
 
 private:
+    struct TSlot {
+        std::unique_ptr<TDataSet> DataSet;
+        bool InUse = false;
+    };
+
     void FillSlot(int index);
-    TTransDesc DescFor(TDbObject* object, bool* found) const;
     // A lost attachment is remembered and made anew before the next unit of work.
     void NoteError(const TFbError& e);
     void BeginTransaction();
@@ -264,33 +249,57 @@ private:
     std::unique_ptr<TStoredProc> FStoredProc;
     int FCount = 0;
     std::unique_ptr<TFbTransaction> FTransaction;
-    quint32 FTransactionID = 0;
 };
 
-// What a caller borrows from the pool for one scope, given back on every path (an error
-// included). Empty when the pool had nothing to lend.
+// What a caller borrows from the pool, given back on every path (an error included) when the
+// loan goes or is assigned another. A loan moves (a window keeps one as a member for a borrow
+// that outlives one function) but is never copied; a default one, a moved-from one and one the
+// pool had nothing for are empty.
 template <class T, T* (TConPool::*Take)(), void (TConPool::*GiveBack)(TDbObject*)> class TLoan {
 public:
+    TLoan() = default;
     explicit TLoan(TConPool* pool)
         : FPool(pool)
-        , FObject((pool->*Take)())
+        , FObject(pool ? (pool->*Take)() : nullptr)
     {
     }
-    ~TLoan()
-    {
-        if (FObject)
-            (FPool->*GiveBack)(FObject);
-    }
+    ~TLoan() { Release(); }
     TLoan(const TLoan&) = delete;
     TLoan& operator=(const TLoan&) = delete;
+    TLoan(TLoan&& other) noexcept
+        : FPool(other.FPool)
+        , FObject(other.FObject)
+    {
+        other.FObject = nullptr;
+    }
+    TLoan& operator=(TLoan&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            FPool = other.FPool;
+            FObject = other.FObject;
+            other.FObject = nullptr;
+        }
+        return *this;
+    }
 
     T* get() const { return FObject; }
     T* operator->() const { return FObject; }
     explicit operator bool() const { return FObject != nullptr; }
+    // Hands back now; the loan is empty after.
+    void reset() { Release(); }
 
 private:
-    TConPool* FPool;
-    T* FObject;
+    void Release()
+    {
+        T* object = FObject;
+        FObject = nullptr;
+        if (object)
+            (FPool->*GiveBack)(object);
+    }
+
+    TConPool* FPool = nullptr;
+    T* FObject = nullptr;
 };
 
 using TDataSetLoan = TLoan<TDataSet, &TConPool::GetDataSet, &TConPool::FreeDataSet>;

@@ -8,7 +8,17 @@
 #include <limits>
 #include <stdexcept>
 
+namespace {
 const char* const PagingFormat = " ROWS (%d - 1) * %d + 1 TO %d * %d";
+// What an empty date field holds, and the date it stands for.
+const QString EmptyDateMask = QStringLiteral("    -  -  ");
+const QString EmptyDateMaskUnderline = QStringLiteral("____-__-__");
+
+QDate EmptyDate()
+{
+    return QDate(1900, 1, 1);
+}
+}   // namespace
 
 QString PagingClause(int pageIndex, int pageSize)
 {
@@ -16,14 +26,6 @@ QString PagingClause(int pageIndex, int pageSize)
 }
 
 const QStringList SexNames = {QStringLiteral("男"), QStringLiteral("女")};
-const QString EmptyDateMask = QStringLiteral("    -  -  ");
-const QString EmptyDateMaskUnderline = QStringLiteral("____-__-__");
-const QString EmptyDateText = QStringLiteral("1900-01-01");
-
-QDate EmptyDate()
-{
-    return QDate(1900, 1, 1);
-}
 
 QString CodeName(const QStringList& names, int code)
 {
@@ -164,14 +166,6 @@ QString TData::CleanValue(const QString& text)
         if (!bad.contains(c))
             out += c;
     return out;
-}
-
-QString TData::RemovePaging(const QString& sql)
-{
-    const int p = sql.indexOf(QLatin1String("ROWS"));
-    if (p < 0)
-        return sql;
-    return sql.left(p > 0 ? p - 1 : 0);
 }
 
 // ---- Opening and paging -----------------------------------------------------------------

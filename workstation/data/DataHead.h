@@ -27,18 +27,12 @@ struct TSPResultInfo {
 
 // Modes of TData::Execute: a new record or an edited one is saved, or the record deleted.
 enum class TExecMode { New = 0, Edit = 1, Delete = 2 };
-constexpr TExecMode ExecSave = TExecMode::New;
 constexpr TExecMode ExecDelete = TExecMode::Delete;
 
-// " ROWS (%d - 1) * %d + 1 TO %d * %d", filled with index, size, index, size.
-extern const char* const PagingFormat;
+// " ROWS (index - 1) * size + 1 TO index * size": the records of one page.
 QString PagingClause(int pageIndex, int pageSize);
 
 extern const QStringList SexNames;   // 0 "男", 1 "女"
-extern const QString EmptyDateMask;   // "    -  -  "
-extern const QString EmptyDateMaskUnderline;   // "____-__-__"
-extern const QString EmptyDateText;   // "1900-01-01"
-QDate EmptyDate();   // 1900-01-01
 
 // Characters of the longest NUMERIC(15,2) text: "-9999999999999.99".
 constexpr int AmountLength = 17;
@@ -135,7 +129,6 @@ public:
     int MaxLengthOf(const QString& fieldName) const;
 
     static QString CleanValue(const QString& text);
-    static QString RemovePaging(const QString& sql);
 
 protected:
     TRecInfo* Column(const QString& fieldName);

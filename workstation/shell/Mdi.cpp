@@ -128,11 +128,9 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
 
 TfrmMdi::~TfrmMdi()
 {
-    if (FCurrent) {
+    if (FCurrent)
         FCurrent->Close();
-        if (Pool && FCurrent->DataSet)
-            Pool->FreeDataSet(FCurrent->DataSet);
-    }
+    FCurrentSet.reset();
 }
 
 void TfrmMdi::CreateMenus()
@@ -276,23 +274,16 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
 
     // Open the new list before letting go of the old one, so that a database error leaves
     // the grid and the old list as they were.
-    TDataSet* ds = Pool->GetDataSet();
-    if (!ds) {
+    TDataSetLoan set(Pool);
+    if (!set) {
         ShowMsg(Texts::DbConnectFailed, Texts::CaptionError, TMsgIcon::None);
         return;
     }
-    source->SetDataSet(ds);
-    try {
-        source->Open();
-    } catch (...) {
-        Pool->FreeDataSet(ds);
-        throw;
-    }
-    if (FCurrent) {
+    source->SetDataSet(set.get());
+    source->Open();   // a failure hands the new set back
+    if (FCurrent)
         FCurrent->Close();
-        if (FCurrent->DataSet)
-            Pool->FreeDataSet(FCurrent->DataSet);
-    }
+    FCurrentSet = std::move(set);   // hands the old list's set back
     FCurrent = std::move(source);
 
     TOptions e = FToolBar->Enableds() | OptionBit(opNew) | OptionBit(opEdit);

@@ -1,6 +1,7 @@
 #pragma once
 // The workstation's main window: navigation tree, the paged list and its toolbar, the
 // permissions of the operator, and the menus.
+#include "ConPool.h"
 #include "DataTool.h"
 
 #include <QMainWindow>
@@ -103,5 +104,6 @@ private:
     QStatusBar* FMainBar = nullptr;
     QLabel* FPagePanels[5] = {};
     QLabel* FMainPanels[4] = {};
+    TDataSetLoan FCurrentSet;   // the shown list's data set, kept while the list is shown
     std::unique_ptr<TData> FCurrent;
 };

@@ -104,12 +104,10 @@ TfrmDic::TfrmDic(QWidget* parent)
     strgrdDictionary->SetRowCount(2);
     FGrid.SetWidth(strgrdDictionary->width());
 
-    if (Pool) {
-        FDataSet = Pool->GetDataSet();
-        FQuery = Pool->GetQuery();
-    }
-    FDic.SetDataSet(FDataSet);
-    FDic.SetQuery(FQuery);
+    FDataSet = TDataSetLoan(Pool);   // none without a pool
+    FQuery = TQueryLoan(Pool);
+    FDic.SetDataSet(FDataSet.get());
+    FDic.SetQuery(FQuery.get());
 
     connect(tvDictionary, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem*, int) { tvDictionaryClick(); }));
     connect(strgrdDictionary, &TStringGrid::CellClicked, this,
@@ -120,16 +118,6 @@ TfrmDic::TfrmDic(QWidget* parent)
                 strgrdDictionaryClick(0);
             }));
     connect(dtbDictionary, &TDataToolBar::OnClick, this, Guarded(this, &TfrmDic::dtbDictionaryClick));
-}
-
-TfrmDic::~TfrmDic()
-{
-    if (Pool) {
-        if (FDataSet)
-            Pool->FreeDataSet(FDataSet);
-        if (FQuery)
-            Pool->FreeQuery(FQuery);
-    }
 }
 
 void TfrmDic::showEvent(QShowEvent* e)

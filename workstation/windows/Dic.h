@@ -1,6 +1,7 @@
 #pragma once
 // The dictionary windows: "数据字典" lists the four dictionaries and edits the chosen one's
 // entries in a grid of marks that one save carries out; "数据更新" takes one entry's name.
+#include "ConPool.h"
 #include "DataTool.h"
 #include "Dictionary.h"
 
@@ -32,7 +33,6 @@ class TfrmDic : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmDic(QWidget* parent = nullptr);
-    ~TfrmDic() override;
 
     TDataToolBar* dtbDictionary;
     QTreeWidget* tvDictionary;
@@ -65,8 +65,8 @@ private:
     TDic FDic;
     TDicGrid FGrid;
     int FLoaded = -1;
-    TDataSet* FDataSet = nullptr;   // borrowed from the pool while the window lives
-    TSQLQuery* FQuery = nullptr;   // the pool's shared statement
+    TDataSetLoan FDataSet;   // borrowed from the pool while the window lives
+    TQueryLoan FQuery;   // the pool's shared statement
 };
 
 // Opens "数据字典" modally (the module table's factory); mode and list are not used.

@@ -243,12 +243,9 @@ void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()
 void LendPoolDataSets(TTriple* lookup)
 {
     QObject::connect(lookup, &TTriple::OnBeforeSelect, lookup, Guarded([](TTriple* t) {
-                         if (!t->DataSet() && Pool)
-                             t->SetDataSet(Pool->GetDataSet());
+                         if (!t->DataSet())
+                             t->LendDataSet(TDataSetLoan(Pool));
                      }));
-    QObject::connect(lookup, &TTriple::OnAfterSelect, lookup, Guarded([](TTriple* t) {
-                         if (t->DataSet() && Pool)
-                             Pool->FreeDataSet(t->DataSet());
-                         t->SetDataSet(nullptr);
-                     }));
+    QObject::connect(lookup, &TTriple::OnAfterSelect, lookup,
+                     Guarded([](TTriple* t) { t->LendDataSet(TDataSetLoan()); }));
 }

@@ -100,7 +100,6 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
 TfrmStorage::~TfrmStorage()
 {
     dbgrdFind->SetSearch(nullptr, {});   // the search goes before the grid does
-    GiveBackLookups();
 }
 
 void TfrmStorage::Layout()
@@ -391,18 +390,6 @@ void TfrmStorage::dtbStorageClick()
     case opDelete: DeleteLine(); break;
     case opAddToList: AddToList(); break;
     default: break;
-    }
-}
-
-void TfrmStorage::GiveBackLookups()
-{
-    if (!Pool)
-        return;
-    for (TTriple* t : {trpSupplier, trpBuyer}) {
-        if (t && t->DataSet()) {
-            Pool->FreeDataSet(t->DataSet());
-            t->SetDataSet(nullptr);
-        }
     }
 }
 

@@ -70,7 +70,6 @@ private:
     bool Save();
     void HideFind();
     bool LineEmpty(int row) const;
-    void GiveBackLookups();
 
     qint64 FBillNo = 0;
     bool FReadOnly = false;

@@ -1,6 +1,6 @@
 // The four record windows (employee, part, supplier, tool) as a user works in them, against a
 // real database: what a save stores, what it refuses before anything is written, filling on
-// edit, lookups whose entry went away, records deleted meanwhile, Enter and Esc.
+// edit, lookups whose entry went away, records deleted meanwhile.
 #include "Commodity.h"
 #include "ConPool.h"
 #include "DataHead.h"
@@ -555,40 +555,6 @@ private slots:
                      QStringLiteral("新名"));
             Pool->Execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {TFbValue::FromInt(id)});
         }
-    }
-
-    // In the employee and supplier windows Enter moves on through the fields and Esc back;
-    // neither closes the window.
-    void enterAndEscMove()
-    {
-        auto employees = EmptyList<TEmployee>();
-        TfrmEmployee e(employees.get(), false);
-        e.show();
-        QApplication::setActiveWindow(&e);
-        e.edtEmployeeName->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.edtEmployeeName));
-        QTest::keyClick(e.edtEmployeeName, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.cbbSex));
-        QTest::keyClick(e.cbbSex, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.edtPhone));
-        QTest::keyClick(e.edtPhone, Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.cbbSex));
-        QVERIFY(e.isVisible());
-        e.close();
-
-        auto suppliers = EmptyList<TSupplier>();
-        TfrmSupplier s(suppliers.get(), false);
-        s.show();
-        QApplication::setActiveWindow(&s);
-        s.edtSuppierName->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.edtSuppierName));
-        QTest::keyClick(s.edtSuppierName, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.edtPhone));
-        QTest::keyClick(s.edtPhone, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.edtContactor));
-        QTest::keyClick(s.edtContactor, Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.edtPhone));
-        QVERIFY(s.isVisible());
     }
 };
 

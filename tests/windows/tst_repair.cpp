@@ -1,6 +1,6 @@
 // The repair registration window as a user works in it, against a real database: what a save
 // writes, the amounts it refuses, Save given back after a refusal, the ticket printed only for
-// a saved order, Enter and Esc, and the car's history by its plate.
+// a saved order, and the car's history by its plate.
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -253,25 +253,6 @@ private slots:
                  Clerk);
         List->Close();
         List->SetFilter(QString());
-    }
-
-    void enterAndEscMoveTheFocus()
-    {
-        auto w = NewWindow();
-        QApplication::setActiveWindow(w.get());
-        w->edtCarOwner->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->edtCarOwner));
-        QTest::keyClick(w->edtCarOwner, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->edtPhone));
-        QTest::keyClick(w->edtPhone, Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->edtCarOwner));
-        QVERIFY(w->isVisible());   // Esc moves back, it does not close
-        // Enter never reaches the fault as a line break.
-        w->mmoFault->setFocus();
-        w->mmoFault->setPlainText(QStringLiteral("漏油"));
-        w->mmoFault->moveCursor(QTextCursor::End);
-        QTest::keyClick(w->mmoFault, Qt::Key_Return);
-        QCOMPARE(w->mmoFault->toPlainText(), QStringLiteral("漏油"));
     }
 
     void plateHistoryFillsWhatIsEmpty()

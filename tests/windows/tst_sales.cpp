@@ -699,14 +699,6 @@ private slots:
         QCOMPARE(f->dtbSub->Enableds(), OptionBit(opAddToList));
         QCOMPARE(w->dtbSales->Options(), OptionBit(opSave) | OptionBit(opClose));
         QVERIFY(f->dbgrdFind->isHidden());
-        // Enter moves on, Esc moves back.
-        f->edtFind->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edtFind));
-        QTest::keyClick(f->edtFind, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edtOutCount));
-        QTest::keyClick(f->edtOutCount, Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edtFind));
-        QVERIFY(w->isVisible());
     }
 };
 

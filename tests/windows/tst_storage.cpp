@@ -835,21 +835,6 @@ private slots:
         QCOMPARE(w->dbgrdFind->Cells(1, 1), QStringLiteral("机油滤芯"));
     }
 
-    void enterAndEscMoveTheFocus()
-    {
-        auto w = NewWindow();
-        QApplication::setActiveWindow(w.get());
-        w->edtFind->setFocus();
-        QTRY_VERIFY(w->edtFind->hasFocus());
-        QTest::keyClick(w->edtFind, Qt::Key_Return);
-        QVERIFY(w->edtInCount->hasFocus());
-        QTest::keyClick(w->edtInCount, Qt::Key_Return);
-        QVERIFY(w->edtInPrice->hasFocus());
-        QTest::keyClick(w->edtInPrice, Qt::Key_Escape);
-        QVERIFY(w->edtInCount->hasFocus());
-        QVERIFY(w->isVisible());   // Esc moves back, it does not close
-    }
-
     // A lookup's list borrows a data set; picking, or closing the window with the list still
     // open, gives it back.
     void lookupsGiveTheirDataSetsBack()

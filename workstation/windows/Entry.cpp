@@ -10,6 +10,7 @@
 #include "Product.h"
 #include "Triple.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -96,34 +97,47 @@ namespace {
 
 class TEnterMovesOn : public QObject {
 public:
-    explicit TEnterMovesOn(QWidget* window)
+    TEnterMovesOn(QWidget* window, std::vector<TEnterTake> takes)
         : QObject(window)
+        , FWindow(window)
+        , FTakes(std::move(takes))
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            // Passed on as Tab and Shift+Tab, so the fields' own tab order is followed.
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                const bool back = key == Qt::Key_Escape;
-                QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                              back ? Qt::ShiftModifier : Qt::NoModifier);
-                QCoreApplication::sendEvent(watched, &tab);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, e);
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!enter && key != Qt::Key_Escape)
+            return QObject::eventFilter(watched, e);
+        if (enter)
+            for (const TEnterTake& t : FTakes)
+                if (watched == t.Field && t.Take())
+                    return true;
+        // Passed on as Tab and Shift+Tab, so the fields' own tab order is followed. A grid of
+        // the window would step through its cells on Tab: from there the window moves on.
+        auto* area = qobject_cast<QAbstractScrollArea*>(watched);
+        QObject* to = area && area->window() == FWindow ? FWindow : watched;
+        const bool back = !enter;
+        QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &tab);
+        return true;
     }
+
+private:
+    QWidget* FWindow;
+    std::vector<TEnterTake> FTakes;
 };
 
 }   // namespace
 
-void EnterMovesOn(QWidget* window)
+void EnterMovesOn(QWidget* window, std::vector<TEnterTake> takes)
 {
-    auto* filter = new TEnterMovesOn(window);
+    auto* filter = new TEnterMovesOn(window, std::move(takes));
     window->installEventFilter(filter);
     for (QWidget* w : window->findChildren<QWidget*>())
         w->installEventFilter(filter);

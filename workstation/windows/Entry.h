@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QDialog;
@@ -53,9 +54,20 @@ void ShowStartingName(TTriple* lookup);
 // there (removed by another desk since it was chosen). No ID is fine: nothing is chosen.
 bool LookupStillThere(TTriple* lookup);
 
-// The window sees every key first: Enter moves to the next field and is swallowed, Esc moves
-// back to the previous one.
-void EnterMovesOn(QWidget* window);
+// A field on which Enter does something of its own first (a grid of matches choosing the
+// current one): Take says whether it did, having put the focus where it belongs; when it did
+// not, Enter moves on as on any other field.
+struct TEnterTake {
+    QWidget* Field;
+    std::function<bool()> Take;
+};
+
+// The one rule of the windows' keyboard, for the window and every field it has now: Enter acts
+// as Tab and Esc as Shift+Tab, so the fields' own tab order is followed, and neither reaches
+// the field (a line edit never sees Enter) or the window (Esc never closes it). A date picker
+// steps through its parts as on Tab; a grid, where Tab steps through the cells, is left for the
+// next or previous field. takes: the fields where Enter first does something of its own.
+void EnterMovesOn(QWidget* window, std::vector<TEnterTake> takes = {});
 
 // A drop-down list with its caption label to its left (named after it for screen readers);
 // item i carries the code i, which is what is stored.

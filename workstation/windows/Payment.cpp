@@ -4,13 +4,13 @@
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
+#include "Entry.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Sales.h"
 #include "clsRepair.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 namespace {
 
@@ -41,9 +41,7 @@ TfrmPayment::TfrmPayment(QWidget* parent)
     fraSales = new TfraSales(this);
     fraSales->move(0, 40);
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
     connect(dtbPayment, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbPaymentClick(); }));
 }
 
@@ -124,24 +122,6 @@ void TfrmPayment::dtbPaymentClick()
         return;
     again.Done();
     accept();
-}
-
-bool TfrmPayment::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (fraSales && fraSales->KeyPress(watched, k))
-            return true;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            focusPreviousChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void OpenPayment(int, TData* list)

@@ -31,9 +31,6 @@ public:
 
     void dtbPaymentClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     // True when the order was settled (and the window is to close).
     bool Save();

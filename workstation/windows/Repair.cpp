@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -91,10 +90,8 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     QWidget::setTabOrder(edtMemo, mmoFault);
     QWidget::setTabOrder(mmoFault, chkPrint);
 
-    // The window sees every key first: Enter moves on, Esc moves back.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    // Enter moves on (the fault takes no line break from it), Esc moves back.
+    EnterMovesOn(this);
 
     connect(dtbRepair, &TDataToolBar::OnClick, this, Guarded(this, &TfrmRepair::dtbRepairClick));
     connect(edtCarNo, &QLineEdit::editingFinished, this, Guarded(this, &TfrmRepair::edtCarNoExit));
@@ -238,22 +235,6 @@ void TfrmRepair::PrintTicket()
     }
     if (!info.isEmpty())
         ShowMsg(info, Texts::CaptionInfo, TMsgIcon::Information);
-}
-
-bool TfrmRepair::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();   // swallowed: the fault takes no line break from Enter
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            focusPreviousChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void OpenRepair(int mode, TData* list)

@@ -43,9 +43,6 @@ public:
     static const QString AmountNotNumber;   // "数量或价格只能为数字！"
     static const QString AmountNegative;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     void FillFromRecord();
     // False, with the field focused and the user told, when an amount is no number.

@@ -4,6 +4,7 @@
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
+#include "Entry.h"
 #include "ListGrid.h"
 #include "LabeledEdit.h"
 #include "PartSearch.h"
@@ -11,7 +12,6 @@
 #include "StringGrid.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 const QString TfraSales::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，并双击查询结果选择要销售的库存配件！");
 
@@ -54,11 +54,6 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
 void Warn(const QString& text)
 {
     ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
-}
-
-bool IsEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
 }   // namespace
@@ -237,9 +232,9 @@ void TfraSales::dbgrdFindDblClick()
     dbgrdFind->hide();
 }
 
-bool TfraSales::KeyPress(QObject* watched, QKeyEvent* k)
+bool TfraSales::ChooseByEnter()
 {
-    if (watched == dbgrdFind && IsEnter(k) && !FReadOnly && dbgrdFind->Row() > 0 && dbgrdFind->isVisible()) {
+    if (!FReadOnly && dbgrdFind->Row() > 0 && dbgrdFind->isVisible()) {
         RunGuarded([this] { dbgrdFind->ChooseCurrent(); });
         edtOutCount->setFocus();
         return true;
@@ -431,9 +426,7 @@ TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     else
         dtbSales->SetEnableds(dtbSales->Enableds() & ~OptionBit(opSave));
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
     connect(dtbSales, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSalesClick(); }));
     fraSales->edtFind->setFocus();
 }
@@ -450,24 +443,6 @@ void TfrmSales::dtbSalesClick()
         return;
     again.Done();
     accept();
-}
-
-bool TfrmSales::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (fraSales && fraSales->KeyPress(watched, k))
-            return true;
-        if (IsEnter(k)) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            focusPreviousChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void OpenSales(int mode, TData* list)

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class QKeyEvent;
 class TConPool;
 class TData;
 class TDataToolBar;
@@ -70,8 +69,9 @@ public:
     void dbgrdFindDblClick();
     void dtbSubClick();
     void strgrdListClick();
-    // Enter on the search result chooses the lot, as a double click does. True when taken.
-    bool KeyPress(QObject* watched, QKeyEvent* k);
+    // Enter on the search result: chooses the current lot, as a double click does, and goes on
+    // to the count. False when there is none to choose.
+    bool ChooseByEnter();
 
     static const QString NoPartChosen;
 
@@ -109,9 +109,6 @@ public:
     TfraSales* fraSales;
 
     void dtbSalesClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // The module table's factory: "配件销售" opens a new sale (no list); "销售明细" shows the bill

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 const QString TfrmStorage::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，双击查询结果选择配件。");
@@ -79,10 +78,16 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
     setFixedSize(638, 458);
     Layout();
 
-    // The window sees every key first: Enter moves on, Esc moves back.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    // Enter moves on and Esc back; Enter on a match chooses it, as a double click does, so the
+    // keyboard alone will do.
+    EnterMovesOn(this, {{dbgrdFind, [this] {
+                             if (!dbgrdFind->isVisible() || dbgrdFind->Row() <= 0)
+                                 return false;
+                             RunGuarded([this] { dbgrdFind->ChooseCurrent(); });
+                             edtInCount->setFocus();
+                             return true;
+                         }}});
+    edtFind->installEventFilter(this);
 
     connect(dtbStorage, &TDataToolBar::OnClick, this, Guarded(this, &TfrmStorage::dtbStorageClick));
     connect(edtFind, &QLineEdit::textChanged, this, Guarded([this](const QString&) { edtFindChange(); }));
@@ -400,24 +405,6 @@ bool TfrmStorage::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn && watched == edtFind && dbgrdFind->isHidden() && !edtFind->text().isEmpty()
         && !FReadOnly)
         RunGuarded([this] { edtFindChange(); });
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        // Enter on a match chooses it, as a double click does, so the keyboard alone will do.
-        if (enter && watched == dbgrdFind && dbgrdFind->isVisible() && dbgrdFind->Row() > 0) {
-            RunGuarded([this] { dbgrdFind->ChooseCurrent(); });
-            edtInCount->setFocus();
-            return true;
-        }
-        if (enter) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            focusPreviousChild();
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, e);
 }
 

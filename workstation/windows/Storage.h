@@ -56,6 +56,7 @@ public:
     static const QString NoLines;
 
 protected:
+    // The search box, entered again, shows its matches again.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -2,6 +2,7 @@
 // The session's records and the queries the login, the main window and the password window
 // run on them. Plain functions over the pool: a test calls them without a window.
 #include <QString>
+#include <QStringList>
 
 class TConPool;
 
@@ -29,6 +30,8 @@ struct TRightInfo {
 };
 
 constexpr int RightCount = 15;
+// The 15 function names, in the order of the session's rights; TB_RIGHT names them so.
+const QStringList& FunctionNames();
 
 struct TUserInfo {
     QString ID;

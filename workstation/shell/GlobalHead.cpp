@@ -15,16 +15,6 @@ TSymbol Symbol;
 TConPool* Pool = nullptr;
 QString AppPath;
 
-const QStringList& FunctionNames()
-{
-    static const QStringList names = {
-        QStringLiteral("本单位"),   QStringLiteral("维修结账"), QStringLiteral("供应商"),   QStringLiteral("通讯录"),
-        QStringLiteral("人事档案"), QStringLiteral("数据字典"), QStringLiteral("商品字典"), QStringLiteral("送修登记"),
-        QStringLiteral("维修历史"), QStringLiteral("配件入库"), QStringLiteral("配件销售"), QStringLiteral("进货明细"),
-        QStringLiteral("销售明细"), QStringLiteral("库存盘点"), QStringLiteral("工具管理")};
-    return names;
-}
-
 namespace Texts {
 const QString Administrator = QStringLiteral("管理员");
 const QString CaptionError = QStringLiteral("错误");

@@ -32,9 +32,6 @@ extern TSymbol Symbol;
 extern TConPool* Pool;   // created at start-up, never destroyed before the process ends
 extern QString AppPath;   // the program folder, ending in a path separator
 
-// The 15 function names, in the order of Symbol.Rights.
-const QStringList& FunctionNames();
-
 // ---- Shared texts -----------------------------------------------------------------
 namespace Texts {
 extern const QString Administrator;   // "管理员"

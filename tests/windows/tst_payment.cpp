@@ -332,7 +332,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         {
             TConPool desk;
-            desk.Open(Db->Location());
+            desk.Open(Desk.Location());
             if (settledElsewhere) {
                 TCheckout other;
                 other.RepairId = order;

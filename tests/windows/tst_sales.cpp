@@ -368,7 +368,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         {
             TConPool desk;
-            desk.Open(Db->Location());
+            desk.Open(Desk.Location());
             TSalesBill other;
             other.OperatorId = Clerk;
             other.Lines = {{pump, QStringLiteral("1"), QStringLiteral("400")}};

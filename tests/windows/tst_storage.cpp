@@ -526,13 +526,13 @@ private slots:
         Pool->Close();
         Pool->Open(fresh.Location());
         struct TBack {
-            TTestDb* Db;
+            QString Location;
             ~TBack()
             {
                 Pool->Close();
-                Pool->Open(Db->Location());
+                Pool->Open(Location);
             }
-        } back{Db.get()};
+        } back{Desk.Location()};
         const qint64 part = Insert(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES (?)"),
                                    {T(QStringLiteral("节温器"))});
         TRecorder rec;

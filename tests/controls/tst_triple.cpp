@@ -1,12 +1,12 @@
 // The lookup field against a real database: its list under or over the field, picking,
 // searching with bound keywords, cancelling, and the events a window relies on.
 #include "ConPool.h"
+#include "DbFixture.h"
 #include "Entry.h"
 #include "FbClient.h"
 #include "GlobalHead.h"
 #include "Recorder.h"
 #include "StringGrid.h"
-#include "TestDb.h"
 #include "Triple.h"
 
 #include <QMenu>
@@ -14,7 +14,7 @@
 
 class TestTriple : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
+    TDbFixture Db;
     std::unique_ptr<QWidget> Form;
     TTriple* Trp = nullptr;
     int Before = 0;
@@ -46,11 +46,9 @@ class TestTriple : public QObject {
 private slots:
     void initTestCase()
     {
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
         if (!Pool)
             Pool = new TConPool();
-        Pool->Open(Db->Location());
+        QVERIFY2(Db.SetUp(Pool), qPrintable(Db.Error()));
         for (const char* name : {"50%off", "5a0off", "a_b", "axb", "O'Neil", "规格甲"})
             Pool->Execute(QStringLiteral("INSERT INTO TB_STANDARD (STANDARD_NAME) VALUES (?)"),
                           {TFbValue::FromText(QString::fromUtf8(name))});
@@ -59,7 +57,7 @@ private slots:
     void cleanupTestCase()
     {
         Form.reset();
-        Pool->Close();
+        Db.TearDown();
     }
 
     void properties()

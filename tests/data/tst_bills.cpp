@@ -6,8 +6,8 @@
 #include "Bills.h"
 #include "ConPool.h"
 #include "FbClient.h"
+#include "DbFixture.h"
 #include "Desks.h"
-#include "TestDb.h"
 #include "Values.h"
 
 #include <QProcess>
@@ -141,36 +141,24 @@ int RunDesk(const QString& location)
 class TestBills : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
-    std::unique_ptr<TFbConnection> FLook;   // a second attachment that sees only what was committed
+    TDbFixture Db;   // its Look() sees only what the pool committed
 
     // Lots of 10 × part 5 (at 8) and 1 × part 9 (at 100), from bill 1.
-    TStorageSaved StockIn() { return SaveStorageBill(*FPool, TwoLineBill()); }
+    TStorageSaved StockIn() { return SaveStorageBill(Db.Pool(), TwoLineBill()); }
     // Part 9 comes in 套 of the 标准 size; part 5 has neither.
     void NameUnitOfPart9()
     {
-        FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET UNIT_ID = 3, STANDARD_ID = 1 WHERE ID = 9"));
+        Db.Look().Execute(QStringLiteral("UPDATE TB_COMMODITY SET UNIT_ID = 3, STANDARD_ID = 1 WHERE ID = 9"));
     }
 
 private slots:
     void init()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FLook = std::make_unique<TFbConnection>();
-        FLook->Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-        MakeMasterRows(*FLook);
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
+        MakeMasterRows(Db.Look());
     }
 
-    void cleanup()
-    {
-        FPool.reset();
-        FLook.reset();
-        FDb.reset();
-    }
+    void cleanup() { Db.TearDown(); }
 
     void stockInMakesOneLotPerLine()
     {
@@ -178,13 +166,13 @@ private slots:
         QCOMPARE(saved.BillNo, qint64(1));   // the first bill ever
         QCOMPARE(saved.LineIds.size(), 2);
         QCOMPARE(saved.LotIds.size(), 2);
-        QCOMPARE(Text(*FLook,
+        QCOMPARE(Text(Db.Look(),
                       QStringLiteral("SELECT ID, BILL_NO, COMMODITY_ID, IN_COUNT, SUPPLIER_ID, BUYER_ID, "
                                      "OPERATOR_ID, IN_PRICE, REFER_PRICE FROM TB_STORAGE ORDER BY ID")),
                  QStringLiteral("%1|1|5|10|3|2|1|8.00|12.00;%2|1|9|1|3|2|1|100.00|150.00")
                      .arg(saved.LineIds[0])
                      .arg(saved.LineIds[1]));
-        QCOMPARE(Text(*FLook,
+        QCOMPARE(Text(Db.Look(),
                       QStringLiteral("SELECT ID, COMMODITY_ID, STOCK_COUNT, STORAGE_BILL_NO, STORAGE_ID "
                                      "FROM TB_STOCK ORDER BY ID")),
                  QStringLiteral("%1|5|10|1|%2;%3|9|1|1|%4")
@@ -193,7 +181,7 @@ private slots:
                      .arg(saved.LotIds[1])
                      .arg(saved.LineIds[1]));
         QCOMPARE(StockIn().BillNo, qint64(2));
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     void stockInWithoutSupplierStoresNone()
@@ -201,8 +189,8 @@ private slots:
         TStorageBill b = TwoLineBill();
         b.SupplierId = 0;
         b.BuyerId = 0;
-        SaveStorageBill(*FPool, b);
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT DISTINCT SUPPLIER_ID, BUYER_ID FROM TB_STORAGE")),
+        SaveStorageBill(Db.Pool(), b);
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT DISTINCT SUPPLIER_ID, BUYER_ID FROM TB_STORAGE")),
                  QStringLiteral("<null>|<null>"));
     }
 
@@ -239,9 +227,9 @@ private slots:
         b.OperatorId = 1;
         for (int k = 0; k < lots.size(); ++k)
             b.Lines.push_back({in.LotIds[lots[k]], counts[k], QStringLiteral("35.5")});
-        const QString before = State(*FLook);
+        const QString before = State(Db.Look());
         if (refusal.isEmpty()) {
-            const TSalesSaved saved = SaveSalesBill(*FPool, b);
+            const TSalesSaved saved = SaveSalesBill(Db.Pool(), b);
             QCOMPARE(saved.BillNo, qint64(1));
             QCOMPARE(saved.LineIds.size(), lots.size());
             QStringList expected;
@@ -252,13 +240,13 @@ private slots:
                                 .arg(counts[k])
                                 .arg(in.LotIds[lots[k]])
                                 .arg(lots[k] == 0 ? QStringLiteral("8.00") : QStringLiteral("100.00"));
-            QCOMPARE(Text(*FLook,
+            QCOMPARE(Text(Db.Look(),
                           QStringLiteral("SELECT ID, BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, SALES_TYPE, "
                                          "OPERATOR_ID, STOCK_ID, COST_PRICE FROM TB_SALES ORDER BY ID")),
                      expected.join(QLatin1Char(';')));
         } else {
             try {
-                SaveSalesBill(*FPool, b);
+                SaveSalesBill(Db.Pool(), b);
                 QFAIL("saved");
             } catch (const TBillRefused& e) {
                 QVERIFY2(e.Text().contains(QString(refusal)
@@ -266,18 +254,18 @@ private slots:
                                                .replace(QLatin1String("{B}"), QString::number(in.LotIds[1]))),
                          qPrintable(e.Text()));
             }
-            QCOMPARE(State(*FLook), before);
-            QVERIFY(!FPool->InTransaction());
+            QCOMPARE(State(Db.Look()), before);
+            QVERIFY(!Db.Pool().InTransaction());
             // The next bill saves as usual.
             b.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("20")}};
-            QVERIFY(SaveSalesBill(*FPool, b).BillNo >= 1);
+            QVERIFY(SaveSalesBill(Db.Pool(), b).BillNo >= 1);
             after = QStringLiteral("9,1");
         }
-        QCOMPARE(Text(*FLook,
+        QCOMPARE(Text(Db.Look(),
                       QStringLiteral(
                           "SELECT LIST(STOCK_COUNT, ',') FROM (SELECT STOCK_COUNT FROM TB_STOCK ORDER BY ID)")),
                  after);
-        QVERIFY2(AuditStock(*FPool).isEmpty(), qPrintable(AuditStock(*FPool).join(QLatin1Char('\n'))));
+        QVERIFY2(AuditStock(Db.Pool()).isEmpty(), qPrintable(AuditStock(Db.Pool()).join(QLatin1Char('\n'))));
     }
 
     void checkout()
@@ -289,29 +277,29 @@ private slots:
         c.OperatorId = 1;
         c.Lines = {{in.LotIds[0], QStringLiteral("2"), QStringLiteral("30")},
                    {in.LotIds[1], QStringLiteral("1"), QStringLiteral("180")}};
-        const TSalesSaved saved = SaveCheckout(*FPool, c);
+        const TSalesSaved saved = SaveCheckout(Db.Pool(), c);
         QCOMPARE(saved.LineIds.size(), 2);
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT BILL_NO, SALES_TYPE, COUNT(*) FROM TB_SALES GROUP BY 1, 2")),
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT BILL_NO, SALES_TYPE, COUNT(*) FROM TB_SALES GROUP BY 1, 2")),
                  QStringLiteral("%1|7|2").arg(saved.BillNo));
-        QCOMPARE(Text(*FLook,
+        QCOMPARE(Text(Db.Look(),
                       QStringLiteral(
                           "SELECT LIST(STOCK_COUNT, ',') FROM (SELECT STOCK_COUNT FROM TB_STOCK ORDER BY ID)")),
                  QStringLiteral("8,0"));
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 7")),
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 7")),
                  QStringLiteral("1|350.00"));
 
         // Again: refused whole, nothing taken from stock.
-        const QString before = State(*FLook);
+        const QString before = State(Db.Look());
         c.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("30")}};
         c.Paid = QStringLiteral("400");
         try {
-            SaveCheckout(*FPool, c);
+            SaveCheckout(Db.Pool(), c);
             QFAIL("settled twice");
         } catch (const TBillRefused& e) {
             QVERIFY2(e.Text().contains(QStringLiteral("维修单 7 已经结账")), qPrintable(e.Text()));
         }
-        QCOMPARE(State(*FLook), before);
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QCOMPARE(State(Db.Look()), before);
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     void labourOnlyCheckout()
@@ -320,12 +308,12 @@ private slots:
         c.RepairId = 8;
         c.Paid = QStringLiteral("120.50");
         c.OperatorId = 1;
-        const TSalesSaved saved = SaveCheckout(*FPool, c);
+        const TSalesSaved saved = SaveCheckout(Db.Pool(), c);
         QCOMPARE(saved.BillNo, qint64(0));
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT COUNT(*) FROM TB_SALES")), qint64(0));
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 8")),
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(*) FROM TB_SALES")), qint64(0));
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 8")),
                  QStringLiteral("1|120.50"));
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 7")),
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 7")),
                  QStringLiteral("0|0.00"));
     }
 
@@ -354,9 +342,9 @@ private slots:
         TStorageBill b;
         b.OperatorId = 1;
         b.Lines = {{9, QStringLiteral("2"), QStringLiteral("7.5"), QStringLiteral("9")}};
-        const TStorageSaved second = SaveStorageBill(*FPool, b);
+        const TStorageSaved second = SaveStorageBill(Db.Pool(), b);
         QCOMPARE(second.BillNo, qint64(2));
-        const std::optional<TStorageBillRead> read = ReadStorageBill(*FPool, bill);
+        const std::optional<TStorageBillRead> read = ReadStorageBill(Db.Pool(), bill);
         if (lines.isEmpty()) {
             QVERIFY(!read);
             return;
@@ -403,17 +391,17 @@ private slots:
         sale.Lines = {{in.LotIds[0], QStringLiteral("2"), QStringLiteral("35.5")},
                       {in.LotIds[1], QStringLiteral("1"), QStringLiteral("180")},
                       {in.LotIds[0], QStringLiteral("3"), QStringLiteral("30")}};
-        const TSalesSaved sold = SaveSalesBill(*FPool, sale);
+        const TSalesSaved sold = SaveSalesBill(Db.Pool(), sale);
         TCheckout c;
         c.RepairId = 7;
         c.Paid = QStringLiteral("100");
         c.OperatorId = 1;
         c.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("40")}};
-        const TSalesSaved checkedOut = SaveCheckout(*FPool, c);
+        const TSalesSaved checkedOut = SaveCheckout(Db.Pool(), c);
 
         const qint64 k = key < 0 ? sold.BillNo : key;
         const QVector<TSalesLineRead> read =
-            by == QLatin1String("bill") ? ReadSalesBill(*FPool, k) : ReadCheckoutLines(*FPool, k);
+            by == QLatin1String("bill") ? ReadSalesBill(Db.Pool(), k) : ReadCheckoutLines(Db.Pool(), k);
         QStringList got;
         QVector<qint64> ids;
         for (const TSalesLineRead& l : read) {
@@ -461,7 +449,7 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(qint64, held);
         const qint64 lot = StockIn().LotIds[0];   // 10 of part 5
-        QCOMPARE(ReadLotStock(*FPool, lot).value_or(-1), qint64(10));
+        QCOMPARE(ReadLotStock(Db.Pool(), lot).value_or(-1), qint64(10));
         const QStringList w = meanwhile.split(QLatin1Char(' '));
         qint64 asked = lot;
         if (w[0] == QLatin1String("sell")) {
@@ -469,18 +457,18 @@ private slots:
             b.OperatorId = 1;
             b.Lines = {{lot, w[2], QStringLiteral("15")}};
             if (w[1] == QLatin1String("here")) {
-                SaveSalesBill(*FPool, b);
+                SaveSalesBill(Db.Pool(), b);
             } else {
                 TConPool desk;
-                desk.Open(FDb->Location());
+                desk.Open(Db.Location());
                 SaveSalesBill(desk, b);
             }
         } else if (w[0] == QLatin1String("remove")) {
-            FLook->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
+            Db.Look().Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
         } else if (w[0] == QLatin1String("ask")) {
             asked = w[1].toLongLong();
         }
-        QCOMPARE(ReadLotStock(*FPool, asked).value_or(-1), held);
+        QCOMPARE(ReadLotStock(Db.Pool(), asked).value_or(-1), held);
     }
 
     // Refused before anything is written; the sequences are not drawn either.
@@ -600,9 +588,9 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, refusal);
         const TStorageSaved in = StockIn();
-        const QString before = State(*FLook);
+        const QString before = State(Db.Look());
         const QString sequences =
-            Text(*FLook,
+            Text(Db.Look(),
                  QStringLiteral("SELECT GEN_ID(GEN_STORAGE_BILL_NO, 0), GEN_ID(GEN_SALES_BILL_NO, 0), "
                                 "GEN_ID(GEN_STORAGE_ID, 0), GEN_ID(GEN_STOCK_ID, 0), "
                                 "GEN_ID(GEN_SALES_ID, 0) FROM RDB$DATABASE"));
@@ -626,7 +614,7 @@ private slots:
                 else if (field == QLatin1String("part"))
                     b.Lines[1].CommodityId = value.toLongLong();
                 QVERIFY(!CheckStorageBill(b).isEmpty() || field == "supplier" || field == "buyer" || field == "part");
-                SaveStorageBill(*FPool, b);
+                SaveStorageBill(Db.Pool(), b);
             } else {
                 TSalesLine l{in.LotIds[0], QStringLiteral("1"), QStringLiteral("20")};
                 if (field == QLatin1String("count"))
@@ -640,14 +628,14 @@ private slots:
                     b.OperatorId = 1;
                     if (field != QLatin1String("empty"))
                         b.Lines = {{in.LotIds[1], QStringLiteral("1"), QStringLiteral("200")}, l};
-                    SaveSalesBill(*FPool, b);
+                    SaveSalesBill(Db.Pool(), b);
                 } else {
                     TCheckout c;
                     c.RepairId = field == QLatin1String("order") ? value.toLongLong() : 7;
                     c.Paid = field == QLatin1String("paid") ? value : QStringLiteral("350");
                     c.OperatorId = 1;
                     c.Lines = {{in.LotIds[1], QStringLiteral("1"), QStringLiteral("200")}, l};
-                    SaveCheckout(*FPool, c);
+                    SaveCheckout(Db.Pool(), c);
                 }
             }
             QFAIL("saved");
@@ -655,63 +643,66 @@ private slots:
             text = e.Text();
         }
         QVERIFY2(text.contains(refusal), qPrintable(text));
-        QCOMPARE(State(*FLook), before);
+        QCOMPARE(State(Db.Look()), before);
         if (refusal != QLatin1String("库存数量不足"))
-            QCOMPARE(Text(*FLook,
+            QCOMPARE(Text(Db.Look(),
                           QStringLiteral("SELECT GEN_ID(GEN_STORAGE_BILL_NO, 0), GEN_ID(GEN_SALES_BILL_NO, 0), "
                                          "GEN_ID(GEN_STORAGE_ID, 0), GEN_ID(GEN_STOCK_ID, 0), "
                                          "GEN_ID(GEN_SALES_ID, 0) FROM RDB$DATABASE")),
                      sequences);
-        QVERIFY(!FPool->InTransaction());
+        QVERIFY(!Db.Pool().InTransaction());
     }
 
     // Any other error reaches the caller with the database's text, and the bill is undone.
     void databaseErrorUndoesTheBill()
     {
         StockIn();
-        const QString before = State(*FLook);
+        const QString before = State(Db.Look());
         // A trigger that refuses the second line of any bill, as a stand-in for any database error.
-        FLook->Execute(QStringLiteral("CREATE EXCEPTION EX_TEST_LINE 'the second line is refused'"));
-        FLook->Execute(QStringLiteral(
+        Db.Look().Execute(QStringLiteral("CREATE EXCEPTION EX_TEST_LINE 'the second line is refused'"));
+        Db.Look().Execute(QStringLiteral(
             "CREATE TRIGGER TB_STORAGE_TEST FOR TB_STORAGE ACTIVE BEFORE INSERT POSITION 9 AS BEGIN "
             "IF (EXISTS (SELECT 1 FROM TB_STORAGE G WHERE G.BILL_NO = NEW.BILL_NO)) THEN EXCEPTION EX_TEST_LINE; END"));
-        FPool->Close();
-        FPool->Open(FDb->Location());
+        Db.Pool().Close();
+        Db.Pool().Open(Db.Location());
         try {
             StockIn();
             QFAIL("saved");
         } catch (const TFbError& e) {
             QVERIFY2(e.Text().contains(QStringLiteral("the second line is refused")), qPrintable(e.Text()));
         }
-        QCOMPARE(State(*FLook), before);
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QCOMPARE(State(Db.Look()), before);
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     void auditFindsWhatIsWrong()
     {
         const TStorageSaved in = StockIn();
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
         // A lot changed behind the bills' back, and a sales bill number drawn twice.
-        FLook->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 4 WHERE ID = ?"), {I(in.LotIds[0])});
-        FLook->Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, "
-                                      "SALES_TYPE, STOCK_ID) VALUES (40, 9, 1, 150, 1, 0, ?)"),
-                       {I(in.LotIds[1])});
-        FLook->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ?"), {I(in.LotIds[1])});
-        FLook->Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, "
-                                      "SALES_TYPE) VALUES (40, 9, 0, 150, 1, 7)"));
-        const QStringList found = AuditStock(*FPool);
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 4 WHERE ID = ?"), {I(in.LotIds[0])});
+        Db.Look().Execute(QStringLiteral(
+                              "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, "
+                              "SALES_TYPE, STOCK_ID) VALUES (40, 9, 1, 150, 1, 0, ?)"),
+                          {I(in.LotIds[1])});
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ?"), {I(in.LotIds[1])});
+        Db.Look().Execute(
+            QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, "
+                           "SALES_TYPE) VALUES (40, 9, 0, 150, 1, 7)"));
+        const QStringList found = AuditStock(Db.Pool());
         QCOMPARE(found.size(), 2);
         QVERIFY2(found[0].contains(QStringLiteral("配件 5：库存合计 4，但入库 10 减去销售 0 是 10")),
                  qPrintable(found[0]));
         QVERIFY2(found[1].contains(QStringLiteral("销售单号 40 被两张以上的销售单使用")), qPrintable(found[1]));
 
         // The carry-forward's deletions of empty lots keep the sums right and the lines' cost.
-        FLook->Execute(QStringLiteral("DELETE FROM TB_SALES WHERE OUT_COUNT = 0"));
-        FLook->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 10 WHERE ID = ?"), {I(in.LotIds[0])});
-        QCOMPARE(FLook->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE STOCK_COUNT = 0")).RowsAffected, qint64(1));
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT STOCK_ID, COST_PRICE FROM TB_SALES")),
+        Db.Look().Execute(QStringLiteral("DELETE FROM TB_SALES WHERE OUT_COUNT = 0"));
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 10 WHERE ID = ?"), {I(in.LotIds[0])});
+        QCOMPARE(Db.Look().Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE STOCK_COUNT = 0")).RowsAffected,
+                 qint64(1));
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT STOCK_ID, COST_PRICE FROM TB_SALES")),
                  QStringLiteral("<null>|100.00"));
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     // The keys refuse what points nowhere, and the delete procedures answer 0 for it.
@@ -736,7 +727,7 @@ private slots:
     {
         QFETCH(QString, sql);
         try {
-            FLook->Execute(sql);
+            Db.Look().Execute(sql);
             QFAIL("no key refused it");
         } catch (const TFbError& e) {
             QVERIFY2(e.HasCode(FbCodes::ForeignKey), qPrintable(e.Text()));
@@ -746,10 +737,10 @@ private slots:
     void deleteProceduresRefuseReferredRows()
     {
         StockIn();
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT SUCESS FROM SP_DEL_SUPPLIER(3)")), qint64(0));
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT SUCESS FROM SP_DEL_COMMODITY(5)")), qint64(0));
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT SUCESS FROM SP_DEL_EMPLOYEE(2)")), qint64(0));
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT COUNT(*) FROM TB_SUPPLIER WHERE ID = 3")), qint64(1));
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT SUCESS FROM SP_DEL_SUPPLIER(3)")), qint64(0));
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT SUCESS FROM SP_DEL_COMMODITY(5)")), qint64(0));
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT SUCESS FROM SP_DEL_EMPLOYEE(2)")), qint64(0));
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(*) FROM TB_SUPPLIER WHERE ID = 3")), qint64(1));
     }
 
     // Two desks sell the last piece of a lot at the same moment: one bill, one refusal.
@@ -765,13 +756,13 @@ private slots:
         QFETCH(QString, command);
         std::vector<std::unique_ptr<QProcess>> desks;
         for (int k = 0; k < 2; ++k) {
-            desks.push_back(StartDesk(QStringLiteral("--desk"), FDb->Location()));
+            desks.push_back(StartDesk(QStringLiteral("--desk"), Db.Location()));
             QVERIFY(desks.back());
         }
         for (int round = 0; round < 10; ++round) {
             const qint64 lot = StockIn().LotIds[1];   // one piece of part 9
             for (auto& d : desks) {   // each desk its own order
-                const qint64 order = Scalar(*FLook,
+                const qint64 order = Scalar(Db.Look(),
                                             QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) "
                                                            "VALUES ('京C1', '王五', '1') RETURNING ID"));
                 d->write(command.arg(lot).arg(order).toUtf8() + '\n');
@@ -782,14 +773,14 @@ private slots:
             const QString all = answers.join(QLatin1String(" / "));
             QCOMPARE(answers.filter(QRegularExpression(QStringLiteral("^OK [1-9]"))).size(), 1);
             QVERIFY2(answers.filter(QStringLiteral("REFUSED 库存数量不足")).size() == 1, qPrintable(all));
-            QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)}),
+            QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)}),
                      qint64(0));
-            QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT COUNT(*) FROM TB_SALES WHERE STOCK_ID = ?"), {I(lot)}),
+            QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(*) FROM TB_SALES WHERE STOCK_ID = ?"), {I(lot)}),
                      qint64(1));
         }
         for (auto& d : desks)
             StopDesk(*d);
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     // Two desks settle the same order at once: it is paid once, its part taken once.
@@ -797,12 +788,12 @@ private slots:
     {
         std::vector<std::unique_ptr<QProcess>> desks;
         for (int k = 0; k < 2; ++k) {
-            desks.push_back(StartDesk(QStringLiteral("--desk"), FDb->Location()));
+            desks.push_back(StartDesk(QStringLiteral("--desk"), Db.Location()));
             QVERIFY(desks.back());
         }
         const qint64 lot = StockIn().LotIds[0];
         for (int round = 0; round < 10; ++round) {
-            const qint64 order = Scalar(*FLook,
+            const qint64 order = Scalar(Db.Look(),
                                         QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) "
                                                        "VALUES ('京C1', '王五', '1') RETURNING ID"));
             const QByteArray line = QStringLiteral("C %1 %2 1\n").arg(order).arg(lot).toUtf8();
@@ -813,37 +804,39 @@ private slots:
                 answers << ReadDeskLine(*d);
             QCOMPARE(answers.filter(QRegularExpression(QStringLiteral("^OK [1-9]"))).size(), 1);
             QVERIFY2(answers.filter(QStringLiteral("已经结账")).size() == 1, qPrintable(answers.join(" / ")));
-            QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT COUNT(*) FROM TB_SALES WHERE SALES_TYPE = ?"), {I(order)}),
+            QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(*) FROM TB_SALES WHERE SALES_TYPE = ?"),
+                            {I(order)}),
                      qint64(1));
         }
-        QCOMPARE(Scalar(*FLook, QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)}), qint64(0));
+        QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)}),
+                 qint64(0));
         for (auto& d : desks)
             StopDesk(*d);
-        QVERIFY(AuditStock(*FPool).isEmpty());
+        QVERIFY(AuditStock(Db.Pool()).isEmpty());
     }
 
     // A desk killed while it saves big bills leaves whole bills or none.
     void killedDeskLeavesWholeBills()
     {
         constexpr int Lines = 150;
-        auto desk = StartDesk(QStringLiteral("--desk"), FDb->Location());
+        auto desk = StartDesk(QStringLiteral("--desk"), Db.Location());
         QVERIFY(desk);
         desk->write(QStringLiteral("B %1 1000\n").arg(Lines).toUtf8());
         QCOMPARE(ReadDeskLine(*desk), QStringLiteral("saved 1"));
         QCOMPARE(ReadDeskLine(*desk), QStringLiteral("saved 2"));
         // The third pair of bills is under way when the desk dies.
         QTRY_VERIFY_WITH_TIMEOUT(
-            Scalar(*FLook, QStringLiteral("SELECT GEN_ID(GEN_STORAGE_BILL_NO, 0) FROM RDB$DATABASE")) >= 3, 30000);
+            Scalar(Db.Look(), QStringLiteral("SELECT GEN_ID(GEN_STORAGE_BILL_NO, 0) FROM RDB$DATABASE")) >= 3, 30000);
         desk->kill();   // SIGKILL
         QVERIFY(desk->waitForFinished(10000));
         desk.reset();
         // Every bill there is whole.
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT DISTINCT COUNT(*) FROM TB_STORAGE GROUP BY BILL_NO")),
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT DISTINCT COUNT(*) FROM TB_STORAGE GROUP BY BILL_NO")),
                  QString::number(Lines));
-        QCOMPARE(Text(*FLook, QStringLiteral("SELECT DISTINCT COUNT(*) FROM TB_SALES GROUP BY BILL_NO")),
+        QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT DISTINCT COUNT(*) FROM TB_SALES GROUP BY BILL_NO")),
                  QString::number(Lines));
-        QVERIFY(Scalar(*FLook, QStringLiteral("SELECT COUNT(DISTINCT BILL_NO) FROM TB_STORAGE")) >= 2);
-        QVERIFY2(AuditStock(*FPool).isEmpty(), qPrintable(AuditStock(*FPool).join(QLatin1Char('\n'))));
+        QVERIFY(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(DISTINCT BILL_NO) FROM TB_STORAGE")) >= 2);
+        QVERIFY2(AuditStock(Db.Pool()).isEmpty(), qPrintable(AuditStock(Db.Pool()).join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,9 +1,8 @@
 // The paged list source on a real database: counting in the server, the ROWS clause and
-// its texts, page moves, filters (bracketed, bound, quoted), the grid and the value operations.
+// its texts, page moves, filters (bracketed, bound, quoted), what the grid is given and the
+// value operations.
 #include "DataHead.h"
-#include "ListGrid.h"
-#include "StringGrid.h"
-#include "TestDb.h"
+#include "DbFixture.h"
 
 #include <QtTest>
 
@@ -46,8 +45,7 @@ TRecInfo Col(const char* field, const char* caption, int maxLength, int width, b
 class TestDataHead : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
+    TDbFixture Db;
     TDataSetLoan FSet;
 
     // A list over the orders with four columns, the second one hidden.
@@ -65,21 +63,17 @@ class TestDataHead : public QObject {
 private slots:
     void initTestCase()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
-        FPool->Execute(QString::fromUtf8(FillOrders));
-        QCOMPARE(FPool->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR")).At(0, 0).AsInt64(), 351);
-        FSet = TDataSetLoan(FPool.get());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
+        Db.Pool().Execute(QString::fromUtf8(FillOrders));
+        QCOMPARE(Db.Pool().Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR")).At(0, 0).AsInt64(), 351);
+        FSet = TDataSetLoan(&Db.Pool());
         QVERIFY(FSet);
     }
 
     void cleanupTestCase()
     {
         FSet.reset();
-        FPool.reset();
-        FDb.reset();
+        Db.TearDown();
     }
 
     void constructed()
@@ -100,7 +94,7 @@ private slots:
         QCOMPARE(d.PageCount, 0);
         // A plain list source has no save procedure.
         TSPResultInfo r;
-        TStoredProcLoan proc(FPool.get());
+        TStoredProcLoan proc(&Db.Pool());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, d.Execute(proc.get(), TExecMode::New, r));
     }
 
@@ -280,7 +274,7 @@ private slots:
         QVERIFY(FSet->CommandText().startsWith(
             QStringLiteral("SELECT * FROM V_REPAIR WHERE (IS_PAY = ?) AND (CAR_NO LIKE ?) AND (CAR_NO <> ? OR 1 = 1)")));
         const qint64 expected =
-            FPool->Execute(QStringLiteral("SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 1 AND CAR_NO LIKE '京A1%'"))
+            Db.Pool().Execute(QStringLiteral("SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 1 AND CAR_NO LIKE '京A1%'"))
                 .At(0, 0)
                 .AsInt64();
         QVERIFY(expected > 0);
@@ -311,21 +305,23 @@ private slots:
         QCOMPARE(d->BaseSQL, QStringLiteral("select * from V_REPAIR"));
     }
 
+    // What the grid is given: the visible columns' captions and widths, and per record the
+    // visible columns' texts (FillGrid writes them, tested with the controls).
     void grid()
     {
-        TStringGrid grid;
         auto d = Orders(QStringLiteral("IS_PAY = 0"));
         d->Open();
-        FillGrid(*d, &grid);
-        QCOMPARE(grid.RowCount(), 101);
-        QCOMPARE(grid.ColCount(), 4);
-        QCOMPARE(grid.RowTexts(0), (QStringList{"编号", "车牌号码", "送修日期", ""}));
-        QCOMPARE(grid.ColWidth(0), 50);
-        QCOMPARE(grid.ColWidth(1), 80);
-        QCOMPARE(grid.ColWidth(2), 90);
-        QCOMPARE(grid.Cells(0, 1), QStringLiteral("251"));
-        QCOMPARE(grid.Cells(1, 1), QStringLiteral("京B0"));
-        QCOMPARE(grid.Cells(2, 1), QStringLiteral("2024-06-01"));
+        QStringList captions;
+        QList<int> widths;
+        for (const TData::TGridColumn& c : d->GridColumns()) {
+            captions << c.Caption;
+            widths << c.Width;
+        }
+        QCOMPARE(captions, (QStringList{"编号", "车牌号码", "送修日期"}));   // MEMO is hidden
+        QCOMPARE(widths, (QList<int>{50, 80, 90}));
+        QVector<QStringList> rows = d->PageRows();
+        QCOMPARE(rows.size(), 100);
+        QCOMPARE(rows[0], (QStringList{"251", "京B0", "2024-06-01"}));
         d->Close();
 
         // The empty date shows as empty text.
@@ -334,43 +330,37 @@ private slots:
         QCOMPARE(d->GetFieldText(QStringLiteral("REPAIR_DATE")), QString());
         QCOMPARE(d->GetFieldText(QStringLiteral("car_no")), QStringLiteral("EMPTYDATE"));
         QVERIFY_THROWS_EXCEPTION(TFbError, d->GetFieldText(QStringLiteral("NO_SUCH_FIELD")));
-        FillGrid(*d, &grid);
-        QCOMPARE(grid.RowCount(), 2);
-        QCOMPARE(grid.Cells(2, 1), QString());
+        rows = d->PageRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][2], QString());
         d->Close();
 
-        // No records: the caption row and one empty row, whatever the grid held before.
+        // No records: no rows, the captions all the same.
         d->SetFilter(QStringLiteral("ID < 0"));
         d->Open();
-        FillGrid(*d, &grid);
-        QCOMPARE(grid.RowCount(), 2);
-        QCOMPARE(grid.RowTexts(1), (QStringList{"", "", "", ""}));
-        QCOMPARE(grid.Cells(0, 0), QStringLiteral("编号"));
+        QVERIFY(d->PageRows().isEmpty());
+        QCOMPARE(d->GridColumns().size(), 3);
         d->Close();
 
-        // A closed list does not touch the grid; Refresh of a list never opened neither.
-        grid.SetCells(0, 1, QStringLiteral("keep"));
-        FillGrid(*d, &grid);
-        Refresh(*d, &grid);
-        QCOMPARE(grid.Cells(0, 1), QStringLiteral("keep"));
+        // A closed list gives no rows, and Refresh runs nothing.
+        QVERIFY(d->PageRows().isEmpty());
+        QVERIFY(!d->Refresh());
     }
 
     void refreshShowsChanges()
     {
-        TStringGrid grid;
         auto d = Orders(QStringLiteral("CAR_OWNER = '刷新'"));
         d->Open();
-        FillGrid(*d, &grid);
-        QCOMPARE(grid.Cells(0, 1), QString());
+        QVERIFY(d->PageRows().isEmpty());
         const qint64 id =
-            FPool
-                ->Execute(QStringLiteral(
+            Db.Pool()
+                .Execute(QStringLiteral(
                     "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) VALUES ('R1', '刷新', '9') RETURNING ID"))
                 .At(0, 0)
                 .AsInt64();
-        Refresh(*d, &grid);
-        QCOMPARE(grid.Cells(0, 1), QString::number(id));
-        FPool->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE ID = ?"), {TFbValue::FromInt(id)});
+        QVERIFY(d->Refresh());
+        QCOMPARE(d->PageRows().value(0).value(0), QString::number(id));
+        Db.Pool().Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE ID = ?"), {TFbValue::FromInt(id)});
         d->Close();
     }
 
@@ -467,5 +457,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataHead)
+QTEST_GUILESS_MAIN(TestDataHead)
 #include "tst_datahead.moc"

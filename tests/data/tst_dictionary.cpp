@@ -7,7 +7,7 @@
 #include "ConPool.h"
 #include "Dictionary.h"
 #include "FbClient.h"
-#include "TestDb.h"
+#include "DbFixture.h"
 #include "Values.h"
 
 #include <QtTest>
@@ -38,9 +38,7 @@ public:
 class TestDictionary : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
-    std::unique_ptr<TFbConnection> FLook;   // another workstation
+    TDbFixture Db;   // its Look() is another workstation
     std::unique_ptr<TDic> FDic;
     TDataSetLoan FDataSet;
     TQueryLoan FQuery;
@@ -48,7 +46,7 @@ class TestDictionary : public QObject {
     // The units in the table, "ID:name" in ID order.
     QStringList Units()
     {
-        const TFbResult r = FLook->Execute(QStringLiteral("SELECT ID, UNIT_NAME FROM TB_UNIT ORDER BY ID"));
+        const TFbResult r = Db.Look().Execute(QStringLiteral("SELECT ID, UNIT_NAME FROM TB_UNIT ORDER BY ID"));
         QStringList out;
         for (int row = 0; row < r.RowCount(); ++row)
             out << r.At(row, 0).AsString() + QLatin1Char(':') + r.At(row, 1).AsString();
@@ -57,17 +55,17 @@ class TestDictionary : public QObject {
 
     qint64 AddUnit(const QString& name)
     {
-        return FLook
-            ->Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, ?) RETURNING ID"), {T(name)})
+        return Db.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, ?) RETURNING ID"), {T(name)})
             .At(0, 0)
             .AsInt64();
     }
 
     void AddPart(qint64 unit)
     {
-        FLook->Execute(QStringLiteral(
-                           "INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) VALUES (?, ?, 0)"),
-                       {T(QStringLiteral("机油滤清器")), I(unit)});
+        Db.Look().Execute(QStringLiteral(
+                              "INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) VALUES (?, ?, 0)"),
+                          {T(QStringLiteral("机油滤清器")), I(unit)});
     }
 
     TDicGrid LoadUnits()
@@ -106,20 +104,15 @@ class TestDictionary : public QObject {
 private slots:
     void init()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FLook = std::make_unique<TFbConnection>();
-        FLook->Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
         // Units and standards as a workshop that has never stored one has them.
         for (const char* word : {"UNIT", "STANDARD"}) {
-            FLook->Execute(QStringLiteral("DELETE FROM TB_%1").arg(QLatin1String(word)));
-            FLook->Execute(QStringLiteral("ALTER SEQUENCE GEN_%1_ID RESTART WITH 0").arg(QLatin1String(word)));
+            Db.Look().Execute(QStringLiteral("DELETE FROM TB_%1").arg(QLatin1String(word)));
+            Db.Look().Execute(QStringLiteral("ALTER SEQUENCE GEN_%1_ID RESTART WITH 0").arg(QLatin1String(word)));
         }
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
         FDic = std::make_unique<TDic>();
-        FDataSet = TDataSetLoan(FPool.get());
-        FQuery = TQueryLoan(FPool.get());
+        FDataSet = TDataSetLoan(&Db.Pool());
+        FQuery = TQueryLoan(&Db.Pool());
         FDic->SetDataSet(FDataSet.get());
         FDic->SetQuery(FQuery.get());
     }
@@ -129,9 +122,7 @@ private slots:
         FDataSet.reset();
         FQuery.reset();
         FDic.reset();
-        FPool.reset();
-        FLook.reset();
-        FDb.reset();
+        Db.TearDown();
     }
 
     void dictionaries()
@@ -209,7 +200,7 @@ private slots:
         QCOMPARE(Units(), (QStringList{"1:个", "2:套"}));
 
         // A removed entry's ID is not given again.
-        FLook->Execute(QStringLiteral("DELETE FROM TB_UNIT WHERE ID = 2"));
+        Db.Look().Execute(QStringLiteral("DELETE FROM TB_UNIT WHERE ID = 2"));
         g = LoadUnits();
         Append(g, QStringLiteral("箱"));
         Save(g);
@@ -394,18 +385,18 @@ private slots:
         TDicGrid g = LoadUnits();
         const int row = Append(g, ours);
         const int other = Append(g, QStringLiteral("升"));
-        auto them = std::make_unique<TFbTransaction>(*FLook);
-        FLook->Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, ?)"), {T(theirs)}, them.get());
+        auto them = std::make_unique<TFbTransaction>(Db.Look());
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, ?)"), {T(theirs)}, them.get());
 
         FDic->SetDicIndex(2);
         std::future<TDicSaveReport> saving = std::async(std::launch::async, [&] { return FDic->ApplyChanges(g); });
         // Our insert is under way (held by their uncommitted entry, or about to be) before
         // they finish; either way the outcome is the same.
         auto oursRunning = [&] {
-            return FLook
-                       ->Execute(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$STATE = 1 "
-                                                "AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND S.MON$SQL_TEXT "
-                                                "STARTING WITH 'INSERT INTO TB_UNIT'"))
+            return Db.Look()
+                       .Execute(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$STATE = 1 "
+                                               "AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND S.MON$SQL_TEXT "
+                                               "STARTING WITH 'INSERT INTO TB_UNIT'"))
                        .At(0, 0)
                        .AsInt64()
                 > 0;
@@ -458,13 +449,14 @@ private slots:
         QFETCH(int, dic);
         QFETCH(QString, table);
         QFETCH(QString, use);
-        FLook->Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, 'kg')"));
-        FLook->Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, 'l')"));
-        FLook->Execute(QStringLiteral("INSERT INTO TB_STANDARD (ID, STANDARD_NAME) VALUES (0, '原厂')"));
-        FLook->Execute(QStringLiteral("INSERT INTO TB_STANDARD (ID, STANDARD_NAME) VALUES (0, '副厂')"));
-        FLook->Execute(use);
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, 'kg')"));
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_UNIT (ID, UNIT_NAME) VALUES (0, 'l')"));
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_STANDARD (ID, STANDARD_NAME) VALUES (0, '原厂')"));
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_STANDARD (ID, STANDARD_NAME) VALUES (0, '副厂')"));
+        Db.Look().Execute(use);
         const auto count = [&] {
-            return FLook->Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID IN (1, 2)").arg(table))
+            return Db.Look()
+                .Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID IN (1, 2)").arg(table))
                 .At(0, 0)
                 .AsInt64();
         };
@@ -484,8 +476,9 @@ private slots:
         QCOMPARE(r.Refusals.size(), 1);
         QVERIFY2(r.Refusals[0].contains(QStringLiteral("使用")) && r.Refusals[0].contains(QStringLiteral("没有删除")),
                  qPrintable(r.Refusals[0]));
-        QCOMPARE(FLook->Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 1").arg(table)).At(0, 0).AsInt64(),
-                 qint64(1));
+        QCOMPARE(
+            Db.Look().Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 1").arg(table)).At(0, 0).AsInt64(),
+            qint64(1));
         QCOMPARE(count(), qint64(1));
     }
 
@@ -560,9 +553,9 @@ private slots:
     // their outcome, that row and the ones below keep their marks for another try.
     void errorStopsAtItsRow()
     {
-        FLook->Execute(QStringLiteral("CREATE EXCEPTION E_DIC_TEST 'the disk is full'"));
-        FLook->Execute(QStringLiteral("CREATE TRIGGER TB_UNIT_DIC_TEST FOR TB_UNIT BEFORE INSERT POSITION 5 AS "
-                                      "BEGIN IF (NEW.UNIT_NAME = '箱') THEN EXCEPTION E_DIC_TEST; END"));
+        Db.Look().Execute(QStringLiteral("CREATE EXCEPTION E_DIC_TEST 'the disk is full'"));
+        Db.Look().Execute(QStringLiteral("CREATE TRIGGER TB_UNIT_DIC_TEST FOR TB_UNIT BEFORE INSERT POSITION 5 AS "
+                                         "BEGIN IF (NEW.UNIT_NAME = '箱') THEN EXCEPTION E_DIC_TEST; END"));
         TDicGrid g = LoadUnits();
         const int a = Append(g, QStringLiteral("个"));
         const int b = Append(g, QStringLiteral("箱"));

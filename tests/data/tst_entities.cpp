@@ -1,6 +1,6 @@
 // The nine entity sources against the project's schema: every list opens on its view and
-// fills its grid, the employee codes show as names, and the five saving entities save and
-// delete through the real procedures, looked at from a second attachment.
+// gives its grid every column, the employee codes show as names, and the five saving entities
+// save and delete through the real procedures, looked at from a second attachment.
 #include "clsCommodity.h"
 #include "clsContact.h"
 #include "clsEmployee.h"
@@ -10,9 +10,7 @@
 #include "clsStorage.h"
 #include "clsSupplier.h"
 #include "clsTool.h"
-#include "ListGrid.h"
-#include "StringGrid.h"
-#include "TestDb.h"
+#include "DbFixture.h"
 #include "Values.h"
 
 #include <QtTest>
@@ -40,16 +38,10 @@ class TestEntities : public QObject {
 
     QTemporaryDir FDemoDir;
     QString FDemoPath;
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
+    TDbFixture Db;
 
     // What another workstation would read.
-    TFbResult Peek(const QString& sql, const QVector<TFbValue>& params = {})
-    {
-        TFbConnection other;
-        other.Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-        return other.Execute(sql, params);
-    }
+    TFbResult Peek(const QString& sql, const QVector<TFbValue>& params = {}) { return Db.Look().Execute(sql, params); }
 
     qint64 Count(const QString& sql, const QVector<TFbValue>& params = {})
     {
@@ -58,7 +50,7 @@ class TestEntities : public QObject {
 
     TSPResultInfo Run(TData& d, TExecMode mode)
     {
-        TStoredProcLoan sp(FPool.get());
+        TStoredProcLoan sp(&Db.Pool());
         TSPResultInfo result;
         d.Execute(sp.get(), mode, result);
         return result;
@@ -67,10 +59,7 @@ class TestEntities : public QObject {
 private slots:
     void initTestCase()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
 
         ::chmod(QFile::encodeName(FDemoDir.path()).constData(), 0777);
         FDemoPath = FDemoDir.filePath(QStringLiteral("DEMO.FDB"));
@@ -81,11 +70,7 @@ private slots:
                  qPrintable(out));
     }
 
-    void cleanupTestCase()
-    {
-        FPool.reset();
-        FDb.reset();
-    }
+    void cleanupTestCase() { Db.TearDown(); }
 
     void everyListOpens_data()
     {
@@ -117,7 +102,7 @@ private slots:
                                 << "" << 7;
     }
 
-    // Each list's columns exist in its view: filling the grid reads every one of them.
+    // Each list's columns exist in its view: the rows for the grid read every one of them.
     void everyListOpens()
     {
         QFETCH(TFactory, make);
@@ -137,53 +122,52 @@ private slots:
         d->Open();
         QVERIFY(d->TotalCount > 0);
         QCOMPARE(d->PageCount, (d->TotalCount + 99) / 100);
-        TStringGrid grid;
-        FillGrid(*d, &grid);
-        QCOMPARE(grid.ColCount(), columns);
-        QCOMPARE(grid.RowCount(), d->PageRecordCount + 1);
+        const QVector<TData::TGridColumn> captions = d->GridColumns();
+        QCOMPARE(captions.size(), columns);
         for (int c = 0; c < columns; ++c) {
-            QCOMPARE(grid.Cells(c, 0), d->Columns[c].Caption);
-            QCOMPARE(grid.ColWidth(c), d->Columns[c].Width);
+            QCOMPARE(captions[c].Caption, d->Columns[c].Caption);
+            QCOMPARE(captions[c].Width, d->Columns[c].Width);
         }
-        QVERIFY(!grid.Cells(0, 1).isEmpty());
-        for (int r = 1; r < grid.RowCount(); ++r)
-            QVERIFY(grid.Cells(1, r) != QStringLiteral("管理员"));
+        const QVector<QStringList> rows = d->PageRows();
+        QCOMPARE(rows.size(), d->PageRecordCount);
+        QVERIFY(!rows.value(0).value(0).isEmpty());
+        for (const QStringList& row : rows) {
+            QCOMPARE(row.size(), columns);
+            QVERIFY(row[1] != QStringLiteral("管理员"));
+        }
         d->Close();
     }
 
     void employeeList()
     {
-        FPool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, SEX, BIRTHDAY, EDUCATION, STATUS, "
-                                      "OFFICE_TYPE, POST_ID, DEPARTMENT_ID) "
-                                      "VALUES ('李娜', 1, DATE '1990-03-04', 7, 1, 3, 2, 1)"));
-        FPool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, SEX, EDUCATION, STATUS, OFFICE_TYPE) "
-                                      "VALUES ('王强', 0, 9, 0, 7)"));
-        TDataSetLoan set(FPool.get());
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, SEX, BIRTHDAY, EDUCATION, STATUS, "
+                                         "OFFICE_TYPE, POST_ID, DEPARTMENT_ID) "
+                                         "VALUES ('李娜', 1, DATE '1990-03-04', 7, 1, 3, 2, 1)"));
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, SEX, EDUCATION, STATUS, OFFICE_TYPE) "
+                                         "VALUES ('王强', 0, 9, 0, 7)"));
+        TDataSetLoan set(&Db.Pool());
         TEmployee e;
         e.SetDataSet(set.get());
         // An OR in the filter cannot bring the administrator in.
         e.SetFilter(QStringLiteral("SEX = 1 OR SEX = 0"));
         e.Open();
         QCOMPARE(e.TotalCount, 2);
-        TStringGrid grid;
-        FillGrid(e, &grid);
-        QCOMPARE(grid.RowCount(), 3);
-        QCOMPARE(grid.RowTexts(1).mid(0, 11),
-                 (QStringList{grid.Cells(0, 1), "李娜", "女", "1990-03-04", "博士生", "", "离职", "", "其他", "维修工",
+        const QVector<QStringList> rows = e.PageRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].mid(0, 11),
+                 (QStringList{rows[0][0], "李娜", "女", "1990-03-04", "博士生", "", "离职", "", "其他", "维修工",
                               "维修部"}));
         // Codes outside their tables show as their numbers; the empty dates as empty text.
-        QCOMPARE(grid.RowTexts(2).mid(1, 10), (QStringList{"王强", "男", "", "9", "", "正常", "", "7", "", ""}));
+        QCOMPARE(rows[1].mid(1, 10), (QStringList{"王强", "男", "", "9", "", "正常", "", "7", "", ""}));
         e.Close();
 
-        // No records: the empty row stays empty, without code names.
+        // No records: no row, and so no code names.
         e.SetFilter(QStringLiteral("ID < 0"));
         e.Open();
-        FillGrid(e, &grid);
-        QCOMPARE(grid.RowCount(), 2);
-        QCOMPARE(grid.RowTexts(1).join(QString()), QString());
+        QVERIFY(e.PageRows().isEmpty());
         e.Close();
         set.reset();
-        FPool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME IN ('李娜', '王强')"));
+        Db.Pool().Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME IN ('李娜', '王强')"));
     }
 
     void repairSave()
@@ -256,15 +240,15 @@ private slots:
         if (isPay >= 0) {
             TFbValue p;
             QVERIFY(TFbValue::ParseDecimal(paid, &p));
-            id = FPool
-                     ->Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, IS_PAY, PAID) "
+            id = Db.Pool()
+                     .Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, IS_PAY, PAID) "
                                               "VALUES ('津C1', '付款测试', ?, ?) RETURNING ID"),
                                {I(isPay), p})
                      .At(0, 0)
                      .AsInt64();
         }
-        const std::optional<TOrderPayment> got = ReadOrderPayment(*FPool, id);
-        FPool->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_OWNER = '付款测试'"));
+        const std::optional<TOrderPayment> got = ReadOrderPayment(Db.Pool(), id);
+        Db.Pool().Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_OWNER = '付款测试'"));
         QCOMPARE(bool(got), isPay >= 0);
         if (!got)
             return;
@@ -299,16 +283,16 @@ private slots:
         QFETCH(bool, taken);
         QVector<qint64> ids;
         for (const char* n : {"重名甲", "Ann Lee", "O'Neil"})
-            ids << FPool
-                       ->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME) VALUES (?) RETURNING ID"),
+            ids << Db.Pool()
+                       .Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME) VALUES (?) RETURNING ID"),
                                  {TFbValue::FromText(QString::fromUtf8(n))})
                        .At(0, 0)
                        .AsInt64();
         const qint64 self = name == QLatin1String("O'Neil") ? ids[2] : ids[0];
         const qint64 exceptId = except == QLatin1String("self") ? self : except == QLatin1String("other") ? ids[1] : 0;
-        const bool got = EmployeeNameTaken(*FPool, name, exceptId);
+        const bool got = EmployeeNameTaken(Db.Pool(), name, exceptId);
         for (qint64 id : ids)
-            FPool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)});
+            Db.Pool().Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)});
         QCOMPARE(got, taken);
     }
 
@@ -326,12 +310,13 @@ private slots:
         const qint64 free =
             Peek(QStringLiteral("SELECT ID FROM TB_REPAIR WHERE CAR_OWNER = '散客'")).At(0, 0).AsInt64();
         // The checkout recorded a part of the catalogue for the first order.
-        FPool->Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('结账配件')"));
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('结账配件')"));
         const qint64 part =
             Peek(QStringLiteral("SELECT ID FROM TB_COMMODITY WHERE COMMODITY_NAME = '结账配件'")).At(0, 0).AsInt64();
-        FPool->Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, SALES_TYPE) "
-                                      "VALUES (1, ?, 1, 10, ?)"),
-                       {I(part), I(paid)});
+        Db.Pool().Execute(QStringLiteral(
+                              "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, SALES_TYPE) "
+                              "VALUES (1, ?, 1, 10, ?)"),
+                          {I(part), I(paid)});
         const qint64 rows = Count(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR"));
 
         r.SetValue(QStringLiteral("ID"), QString::number(paid));
@@ -343,7 +328,7 @@ private slots:
         QVERIFY(Run(r, ExecDelete).Success);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR")), rows - 1);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE ID = ?"), {I(paid)}), 1);
-        FPool->Execute(QStringLiteral("DELETE FROM TB_SALES"));
+        Db.Pool().Execute(QStringLiteral("DELETE FROM TB_SALES"));
     }
 
     void saveAndDelete_data()
@@ -422,7 +407,7 @@ private slots:
         // The list shows the saved row; an empty date as empty text.
         const qint64 id = Peek(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table)).At(0, 0).AsInt64();
         {
-            TDataSetLoan set(FPool.get());
+            TDataSetLoan set(&Db.Pool());
             d->SetDataSet(set.get());
             d->SetFilter(QStringLiteral("ID = %1").arg(id));
             d->Open();
@@ -443,8 +428,8 @@ private slots:
     // one whose key is its first six digits.
     void longKeys()
     {
-        FPool->Execute(QStringLiteral("INSERT INTO TB_TOOL (ID, TOOL_NAME) VALUES (123456, '短号')"));
-        FPool->Execute(QStringLiteral("INSERT INTO TB_TOOL (ID, TOOL_NAME) VALUES (1234567, '长号')"));
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_TOOL (ID, TOOL_NAME) VALUES (123456, '短号')"));
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_TOOL (ID, TOOL_NAME) VALUES (1234567, '长号')"));
         TTool t;
         t.SetValue(QStringLiteral("ID"), QStringLiteral("1234567"));
         t.SetValue(QStringLiteral("TOOL_NAME"), QStringLiteral("长号改"));
@@ -456,7 +441,7 @@ private slots:
         QVERIFY(Run(t, ExecDelete).Success);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE ID = 1234567")), 0);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_TOOL WHERE ID = 123456")), 1);
-        FPool->Execute(QStringLiteral("DELETE FROM TB_TOOL WHERE ID = 123456"));
+        Db.Pool().Execute(QStringLiteral("DELETE FROM TB_TOOL WHERE ID = 123456"));
     }
 
     void listOnlyEntitiesRunNothing_data()
@@ -473,7 +458,7 @@ private slots:
         QFETCH(TFactory, make);
         std::unique_ptr<TData> d = make();
         d->SetValue(QStringLiteral("ID"), QStringLiteral("1"));
-        TStoredProcLoan sp(FPool.get());
+        TStoredProcLoan sp(&Db.Pool());
         sp->SetStoredProcName(QStringLiteral("UNTOUCHED"));
         sp->ClearParams();
         for (TExecMode mode : {TExecMode::New, ExecDelete}) {
@@ -486,5 +471,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntities)
+QTEST_GUILESS_MAIN(TestEntities)
 #include "tst_entities.moc"

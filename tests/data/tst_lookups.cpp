@@ -2,9 +2,9 @@
 // entries whose name holds a keyword taken literally, the name of one entry (also once it is
 // gone), and nothing asked for a table word that is no plain word.
 #include "ConPool.h"
+#include "DbFixture.h"
 #include "FbClient.h"
 #include "Lookups.h"
-#include "TestDb.h"
 #include "Values.h"
 
 #include <QtTest>
@@ -31,14 +31,13 @@ QStringList Texts(QVector<TLookupEntry> entries)
 class TestLookups : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
+    TDbFixture Db;
     QStringList FStandards;   // every standard as "id|name", the four of a new database first
 
     qint64 AddStandard(const QString& name)
     {
-        return FPool
-            ->Execute(QStringLiteral("INSERT INTO TB_STANDARD (STANDARD_NAME) VALUES (?) RETURNING ID"),
+        return Db.Pool()
+            .Execute(QStringLiteral("INSERT INTO TB_STANDARD (STANDARD_NAME) VALUES (?) RETURNING ID"),
                       {name.isNull() ? TFbValue() : T(name)})
             .At(0, 0)
             .AsInt64();
@@ -47,10 +46,7 @@ class TestLookups : public QObject {
 private slots:
     void initTestCase()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
         FStandards = QStringList{"1|标准", "2|大号", "3|小号", "4|通用"};
         for (const char* name : {"50%off", "5a0off", "a_b", "axb", "O'Neil", "back\\slash"})
             FStandards
@@ -60,13 +56,12 @@ private slots:
 
     void cleanupTestCase()
     {
-        FPool.reset();
-        FDb.reset();
+        Db.TearDown();
     }
 
     void everyEntry()
     {
-        TDataSetLoan set(FPool.get());
+        TDataSetLoan set(&Db.Pool());
         QVERIFY(set);
         QCOMPARE(Texts(ReadLookupEntries(*set.get(), QStringLiteral("STANDARD"))), FStandards);
         QVERIFY(!set->Active());   // handed back empty
@@ -93,7 +88,7 @@ private slots:
     {
         QFETCH(QString, keyword);
         QFETCH(QStringList, names);
-        TDataSetLoan set(FPool.get());
+        TDataSetLoan set(&Db.Pool());
         QStringList got;
         for (const QString& e : Texts(FindLookupEntries(*set.get(), QStringLiteral("STANDARD"), keyword)))
             got << e.section(QLatin1Char('|'), 1);
@@ -103,7 +98,7 @@ private slots:
     // A keyword the database cannot hold is its error, not an empty list.
     void searchRefused()
     {
-        TDataSetLoan set(FPool.get());
+        TDataSetLoan set(&Db.Pool());
         QVERIFY_THROWS_EXCEPTION(TFbError,
                                  FindLookupEntries(*set.get(), QStringLiteral("STANDARD"),
                                                    QString::fromUtf8("\xF0\x9F\x98\x80")));
@@ -130,10 +125,10 @@ private slots:
         QFETCH(QString, name);
         if (id < 0) {
             id = AddStandard(QStringLiteral("将删除"));
-            QCOMPARE(ReadLookupName(*FPool, word, id).value_or(QStringLiteral("<none>")), QStringLiteral("将删除"));
-            FPool->Execute(QStringLiteral("DELETE FROM TB_STANDARD WHERE ID = ?"), {I(id)});
+            QCOMPARE(ReadLookupName(Db.Pool(), word, id).value_or(QStringLiteral("<none>")), QStringLiteral("将删除"));
+            Db.Pool().Execute(QStringLiteral("DELETE FROM TB_STANDARD WHERE ID = ?"), {I(id)});
         }
-        const std::optional<QString> got = ReadLookupName(*FPool, word, id);
+        const std::optional<QString> got = ReadLookupName(Db.Pool(), word, id);
         QCOMPARE(bool(got), exists);
         QCOMPARE(got.value_or(QString()), name);
     }

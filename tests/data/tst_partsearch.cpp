@@ -8,6 +8,7 @@
 #include "FbClient.h"
 #include "PartSearch.h"
 #include "SchemaUpgrade.h"
+#include "DbFixture.h"
 #include "TestDb.h"
 #include "Values.h"
 
@@ -112,17 +113,16 @@ QStringList FetchAll(TPartSearch& s, const QString& text, int rows, int* fetches
 class TestPartSearch : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
-    std::unique_ptr<TFbConnection> FLook;
+    TDbFixture Db;
     QMap<QString, qint64> FPart;   // name -> ID
     QMap<qint64, QList<qint64>> FLots;   // part -> its lots, in the order made
 
     qint64 AddPart(const QString& name)
     {
-        return FLook->Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) "
-                                             "VALUES (?, 1, 1) RETURNING ID"),
-                              {T(name)})
+        return Db.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) "
+                                    "VALUES (?, 1, 1) RETURNING ID"),
+                     {T(name)})
             .At(0, 0)
             .AsInt64();
     }
@@ -134,7 +134,7 @@ class TestPartSearch : public QObject {
         b.OperatorId = 1;
         for (qint64 p : parts)
             b.Lines.push_back({p, QString::number(count), QStringLiteral("8.50"), QStringLiteral("12.30")});
-        const TStorageSaved saved = SaveStorageBill(*FPool, b);
+        const TStorageSaved saved = SaveStorageBill(Db.Pool(), b);
         QList<qint64> lots;
         for (int k = 0; k < parts.size(); ++k) {
             FLots[parts[k]] << saved.LotIds[k];
@@ -145,14 +145,14 @@ class TestPartSearch : public QObject {
 
     void Empty(qint64 lot)
     {
-        FLook->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ?"), {I(lot)});
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ?"), {I(lot)});
     }
 
     // The parts whose name contains text, by QString's own comparison (case counts, as it
     // does for LIKE on these names).
     QStringList ExpectedParts(const QString& text)
     {
-        const TFbResult r = FLook->Execute(QStringLiteral("SELECT ID, COMMODITY_NAME FROM TB_COMMODITY"));
+        const TFbResult r = Db.Look().Execute(QStringLiteral("SELECT ID, COMMODITY_NAME FROM TB_COMMODITY"));
         QStringList ids;
         for (int row = 0; row < r.RowCount(); ++row)
             if (r.At(row, 1).AsString().contains(text))
@@ -162,9 +162,9 @@ class TestPartSearch : public QObject {
 
     QStringList ExpectedLots(const QString& text)
     {
-        const TFbResult r = FLook->Execute(QStringLiteral(
-            "SELECT K.ID, C.COMMODITY_NAME FROM TB_STOCK K JOIN TB_COMMODITY C ON C.ID = K.COMMODITY_ID "
-            "WHERE K.STOCK_COUNT > 0"));
+        const TFbResult r = Db.Look().Execute(
+            QStringLiteral("SELECT K.ID, C.COMMODITY_NAME FROM TB_STOCK K JOIN TB_COMMODITY C ON C.ID = K.COMMODITY_ID "
+                           "WHERE K.STOCK_COUNT > 0"));
         QStringList ids;
         for (int row = 0; row < r.RowCount(); ++row)
             if (r.At(row, 1).AsString().contains(text))
@@ -183,12 +183,7 @@ class TestPartSearch : public QObject {
 private slots:
     void init()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FLook = std::make_unique<TFbConnection>();
-        FLook->Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
         FPart.clear();
         FLots.clear();
         for (const QString& name : Catalogue)
@@ -202,12 +197,7 @@ private slots:
         Empty(StockIn({FPart[QStringLiteral("机油滤清器")]}).front());
     }
 
-    void cleanup()
-    {
-        FPool.reset();
-        FLook.reset();
-        FDb.reset();
-    }
+    void cleanup() { Db.TearDown(); }
 
     // Exactly the parts whose name holds the text; a LIKE wildcard in the text is a character.
     void matches_data()
@@ -246,7 +236,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, parts);
         for (TPartSource source : {TPartSource::Commodity, TPartSource::Stock}) {
-            TPartSearch s(*FPool, source);
+            TPartSearch s(Db.Pool(), source);
             const QStringList ids = FetchAll(s, text, 3);
             if (source == TPartSource::Commodity) {
                 QCOMPARE(Names(ids), Sorted(parts));
@@ -282,7 +272,7 @@ private slots:
         QFETCH(TPartSource, source);
         QFETCH(QString, view);
         QFETCH(QStringList, columns);
-        TPartSearch s(*FPool, source);
+        TPartSearch s(Db.Pool(), source);
         s.Start(QStringLiteral("滤清"), 20);
         QVERIFY(s.RowCount() > 0);
         QStringList names;
@@ -290,7 +280,7 @@ private slots:
             names << c.Name;
         QCOMPARE(names, columns);
         for (int row = 0; row < s.RowCount(); ++row) {
-            const TFbResult v = FLook->Execute(
+            const TFbResult v = Db.Look().Execute(
                 QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(QLatin1Char(',')), view),
                 {I(s.Result().At(row, 0).AsInt64())});
             QCOMPARE(Row(s.Result(), row), Row(v, 0));
@@ -304,7 +294,7 @@ private slots:
         const QList<qint64> lots = StockIn({part, part, part, part, part});
         Empty(lots[1]);
         Empty(lots[3]);
-        TPartSearch s(*FPool, TPartSource::Stock);
+        TPartSearch s(Db.Pool(), TPartSource::Stock);
         s.Start(QStringLiteral("火花"), 20);
         QCOMPARE(Column(s.Result(), QStringLiteral("ID")),
                  (QStringList{QString::number(lots[0]), QString::number(lots[2]), QString::number(lots[4])}));
@@ -317,7 +307,7 @@ private slots:
         QCOMPARE(s.RowCount(), 0);
         QVERIFY(s.AtEnd());
         // The part is still in the catalogue.
-        TPartSearch c(*FPool, TPartSource::Commodity);
+        TPartSearch c(Db.Pool(), TPartSource::Commodity);
         c.Start(QStringLiteral("火花"), 20);
         QCOMPARE(c.RowCount(), 1);
     }
@@ -355,7 +345,7 @@ private slots:
             const qint64 part = AddPart(QStringLiteral("轮毂螺栓"));
             StockIn(QList<qint64>(25, part));
         }
-        TPartSearch s(*FPool, source);
+        TPartSearch s(Db.Pool(), source);
         s.Start(QStringLiteral("毂螺"), rows);
         QCOMPARE(s.RowCount(), got);
         QCOMPARE(s.AtEnd(), atEnd);
@@ -392,7 +382,7 @@ private slots:
             const QList<qint64> lots = StockIn(parts.mid(round, 6));
             Empty(lots[1]);
         }
-        TPartSearch s(*FPool, source);
+        TPartSearch s(Db.Pool(), source);
         int fetches = 0;
         const QStringList ids = FetchAll(s, text, rows, &fetches);
         const QStringList expected = source == TPartSource::Stock ? ExpectedLots(text) : ExpectedParts(text);
@@ -410,7 +400,7 @@ private slots:
     {
         const qint64 part = AddPart(QStringLiteral("雨刮片"));
         const QList<qint64> lots = StockIn(QList<qint64>(8, part));
-        TPartSearch s(*FPool, TPartSource::Stock);
+        TPartSearch s(Db.Pool(), TPartSource::Stock);
         s.Start(QStringLiteral("雨刮"), 3);
         QCOMPARE(Column(s.Result(), QStringLiteral("ID")),
                  (QStringList{QString::number(lots[0]), QString::number(lots[1]), QString::number(lots[2])}));
@@ -448,7 +438,7 @@ private slots:
             QCOMPARE(s.Text(), text);
         }
         // An open pool: still nothing asked for no text, a question for any other.
-        TPartSearch s(*FPool, TPartSource::Commodity);
+        TPartSearch s(Db.Pool(), TPartSource::Commodity);
         s.Start(QStringLiteral("滤清"), 20);
         QCOMPARE(s.RowCount(), 3);
         s.Start(QString(), 20);
@@ -475,44 +465,47 @@ private slots:
         QFETCH(QString, change);
         const QString oldName = QStringLiteral("转向拉杆球头");
         const QString newName = QStringLiteral("稳定杆 连杆杆");
-        qint64 part = FLook->Execute(QStringLiteral("SELECT SUCESS FROM SP_UD_COMMODITY (0, ?, 1, 1)"), {T(oldName)})
+        qint64 part = Db.Look()
+                          .Execute(QStringLiteral("SELECT SUCESS FROM SP_UD_COMMODITY (0, ?, 1, 1)"), {T(oldName)})
                           .At(0, 0)
                           .AsInt64();
         QVERIFY(part > 0);
-        QCOMPARE(GramsInDb(*FLook, part), GramRule(oldName));
+        QCOMPARE(GramsInDb(Db.Look(), part), GramRule(oldName));
 
         QString now = oldName;
         if (change == QLatin1String("procedure")) {
-            QCOMPARE(FLook->Execute(QStringLiteral("SELECT SUCESS FROM SP_UD_COMMODITY (?, ?, 2, 2)"),
-                                    {I(part), T(newName)})
+            QCOMPARE(Db.Look()
+                         .Execute(QStringLiteral("SELECT SUCESS FROM SP_UD_COMMODITY (?, ?, 2, 2)"),
+                                  {I(part), T(newName)})
                          .At(0, 0)
                          .AsInt64(),
                      part);
             now = newName;
         } else if (change == QLatin1String("update")) {
-            FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET COMMODITY_NAME = ? WHERE ID = ?"),
-                           {T(newName), I(part)});
+            Db.Look().Execute(QStringLiteral("UPDATE TB_COMMODITY SET COMMODITY_NAME = ? WHERE ID = ?"),
+                              {T(newName), I(part)});
             now = newName;
         } else if (change == QLatin1String("key")) {
             const qint64 key = part + 1000;
-            FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET ID = ? WHERE ID = ?"), {I(key), I(part)});
-            QCOMPARE(GramsInDb(*FLook, part), QStringList());
+            Db.Look().Execute(QStringLiteral("UPDATE TB_COMMODITY SET ID = ? WHERE ID = ?"), {I(key), I(part)});
+            QCOMPARE(GramsInDb(Db.Look(), part), QStringList());
             part = key;
         } else if (change == QLatin1String("unit")) {
-            FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET UNIT_ID = 3 WHERE ID = ?"), {I(part)});
+            Db.Look().Execute(QStringLiteral("UPDATE TB_COMMODITY SET UNIT_ID = 3 WHERE ID = ?"), {I(part)});
         } else if (change == QLatin1String("delete")) {
-            QCOMPARE(FLook->Execute(QStringLiteral("SELECT SUCESS FROM SP_DEL_COMMODITY (?)"), {I(part)})
+            QCOMPARE(Db.Look()
+                         .Execute(QStringLiteral("SELECT SUCESS FROM SP_DEL_COMMODITY (?)"), {I(part)})
                          .At(0, 0)
                          .AsInt64(),
                      part);
             now.clear();
         } else if (change == QLatin1String("null")) {
-            FLook->Execute(QStringLiteral("UPDATE TB_COMMODITY SET COMMODITY_NAME = NULL WHERE ID = ?"), {I(part)});
+            Db.Look().Execute(QStringLiteral("UPDATE TB_COMMODITY SET COMMODITY_NAME = NULL WHERE ID = ?"), {I(part)});
             now.clear();
         }
-        QCOMPARE(GramsInDb(*FLook, part), now.isEmpty() ? QStringList() : GramRule(now));
+        QCOMPARE(GramsInDb(Db.Look(), part), now.isEmpty() ? QStringList() : GramRule(now));
 
-        TPartSearch s(*FPool, TPartSource::Commodity);
+        TPartSearch s(Db.Pool(), TPartSource::Commodity);
         for (const QString& text :
              {QStringLiteral("拉杆球"), QStringLiteral("球"), QStringLiteral("连杆杆"), QStringLiteral("杆 连")}) {
             s.Start(text, 20);
@@ -520,8 +513,9 @@ private slots:
             QVERIFY2(Column(s.Result(), QStringLiteral("ID")) == want, qPrintable(text));
         }
         // Nothing is left in the index for a part that is not there.
-        QCOMPARE(FLook->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_COMMODITY_GRAM T WHERE NOT EXISTS "
-                                               "(SELECT 1 FROM TB_COMMODITY C WHERE C.ID = T.COMMODITY_ID)"))
+        QCOMPARE(Db.Look()
+                     .Execute(QStringLiteral("SELECT COUNT(*) FROM TB_COMMODITY_GRAM T WHERE NOT EXISTS "
+                                             "(SELECT 1 FROM TB_COMMODITY C WHERE C.ID = T.COMMODITY_ID)"))
                      .At(0, 0)
                      .AsInt64(),
                  qint64(0));
@@ -530,10 +524,10 @@ private slots:
     // Every part's index rows are those its name asks for.
     void indexHoldsEveryPart()
     {
-        const TFbResult r = FLook->Execute(QStringLiteral("SELECT ID, COMMODITY_NAME FROM TB_COMMODITY"));
+        const TFbResult r = Db.Look().Execute(QStringLiteral("SELECT ID, COMMODITY_NAME FROM TB_COMMODITY"));
         QCOMPARE(r.RowCount(), Catalogue.size());
         for (int row = 0; row < r.RowCount(); ++row)
-            QCOMPARE(GramsInDb(*FLook, r.At(row, 0).AsInt64()), GramRule(r.At(row, 1).AsString()));
+            QCOMPARE(GramsInDb(Db.Look(), r.At(row, 0).AsInt64()), GramRule(r.At(row, 1).AsString()));
         QCOMPARE(GramRule(QStringLiteral("油 油油")), (QStringList{" 油", "油", "油油"}));
     }
 

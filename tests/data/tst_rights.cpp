@@ -5,10 +5,11 @@
 // every shown row or none, and refuses bad flags, a missing employee and rows that went or
 // belong to someone else. The desks are processes of this test program ("--rights LOCATION").
 #include "ConPool.h"
+#include "DbFixture.h"
 #include "Desks.h"
 #include "FbClient.h"
-#include "GlobalHead.h"
 #include "Rights.h"
+#include "Session.h"
 #include "TestDb.h"
 #include "Values.h"
 
@@ -71,17 +72,15 @@ Q_DECLARE_METATYPE(TSaveCase)
 class TestRights : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
-    std::unique_ptr<TFbConnection> FLook;   // another workstation
+    TDbFixture Db;   // its Look() is another workstation
     int FSerial = 0;
 
     QString AddEmployee(const QString& name, int status = 0, const TFbValue& department = I(1))
     {
-        return FLook
-            ->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, STATUS, DEPARTMENT_ID) "
-                                     "VALUES (NEXT VALUE FOR GEN_EMPLOYEE_ID, ?, ?, ?) RETURNING ID"),
-                      {T(name), I(status), department})
+        return Db.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, STATUS, DEPARTMENT_ID) "
+                                    "VALUES (NEXT VALUE FOR GEN_EMPLOYEE_ID, ?, ?, ?) RETURNING ID"),
+                     {T(name), I(status), department})
             .At(0, 0)
             .AsString();
     }
@@ -90,8 +89,8 @@ class TestRights : public QObject {
 
     qint64 Count(const QString& userId)
     {
-        return FLook
-            ->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_RIGHT WHERE USER_ID = ?"), {I(userId.toLongLong())})
+        return Db.Look()
+            .Execute(QStringLiteral("SELECT COUNT(*) FROM TB_RIGHT WHERE USER_ID = ?"), {I(userId.toLongLong())})
             .At(0, 0)
             .AsInt64();
     }
@@ -100,9 +99,10 @@ class TestRights : public QObject {
     QStringList Stored(const QString& userId)
     {
         const TFbResult r =
-            FLook->Execute(QStringLiteral("SELECT FUNCTION_NAME, IS_READ, IS_APPEND, IS_ALTER, IS_DELETE FROM TB_RIGHT "
-                                          "WHERE USER_ID = ? ORDER BY ID"),
-                           {I(userId.toLongLong())});
+            Db.Look().Execute(QStringLiteral(
+                                  "SELECT FUNCTION_NAME, IS_READ, IS_APPEND, IS_ALTER, IS_DELETE FROM TB_RIGHT "
+                                  "WHERE USER_ID = ? ORDER BY ID"),
+                              {I(userId.toLongLong())});
         QStringList out;
         for (int k = 0; k < r.RowCount(); ++k) {
             QStringList cells;
@@ -126,21 +126,11 @@ class TestRights : public QObject {
 private slots:
     void initTestCase()
     {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FLook = std::make_unique<TFbConnection>();
-        FLook->Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
+        QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
         QCOMPARE(FunctionNames().size(), RightCount);
     }
 
-    void cleanupTestCase()
-    {
-        FPool.reset();
-        FLook.reset();
-        FDb.reset();
-    }
+    void cleanupTestCase() { Db.TearDown(); }
 
     void treeListsTheEmployed_data()
     {
@@ -161,8 +151,8 @@ private slots:
         const QString name = NewName("员工");
         const QString id = AddEmployee(name, status, department ? I(2) : TFbValue());
         // The administrator in a department is left out all the same.
-        FLook->Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET DEPARTMENT_ID = 1 WHERE EMPLOYEE_NAME = '管理员'"));
-        const QVector<TRightDepartment> tree = LoadRightTree(*FPool);
+        Db.Look().Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET DEPARTMENT_ID = 1 WHERE EMPLOYEE_NAME = '管理员'"));
+        const QVector<TRightDepartment> tree = LoadRightTree(Db.Pool());
         QStringList departments;
         for (const TRightDepartment& d : tree)
             departments << QStringLiteral("%1:%2").arg(d.ID).arg(d.Name);
@@ -201,8 +191,8 @@ private slots:
     {
         const QString id = AddEmployee(NewName("新员工"));
         const qint64 before =
-            FLook->Execute(QStringLiteral("SELECT GEN_ID(GEN_RIGHT_ID, 0) FROM RDB$DATABASE")).At(0, 0).AsInt64();
-        const QVector<TRightRow> rows = LoadEmployeeRights(*FPool, id, FunctionNames());
+            Db.Look().Execute(QStringLiteral("SELECT GEN_ID(GEN_RIGHT_ID, 0) FROM RDB$DATABASE")).At(0, 0).AsInt64();
+        const QVector<TRightRow> rows = LoadEmployeeRights(Db.Pool(), id, FunctionNames());
         QCOMPARE(Names(rows), FunctionNames());
         QCOMPARE(Count(id), qint64(RightCount));
         qint64 last = before;
@@ -213,7 +203,7 @@ private slots:
             last = r.ID.toLongLong();
         }
         // The second visit finds them and makes none.
-        const QVector<TRightRow> again = LoadEmployeeRights(*FPool, id, FunctionNames());
+        const QVector<TRightRow> again = LoadEmployeeRights(Db.Pool(), id, FunctionNames());
         QCOMPARE(Count(id), qint64(RightCount));
         QCOMPARE(again.size(), rows.size());
         for (int k = 0; k < rows.size(); ++k)
@@ -248,12 +238,12 @@ private slots:
         for (const QString& p : present) {
             const QStringList c = p.split(QLatin1Char('|'));
             const auto flag = [](const QString& s) { return s == QLatin1String("<null>") ? TFbValue() : I(s.toInt()); };
-            ids[c[0]] = FLook
-                            ->Execute(QStringLiteral("INSERT INTO TB_RIGHT (ID, USER_ID, OBJECT_TYPE, FUNCTION_NAME, "
-                                                     "IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) VALUES "
-                                                     "(NEXT VALUE FOR GEN_RIGHT_ID, ?, '树节点', ?, ?, ?, ?, ?) "
-                                                     "RETURNING ID"),
-                                      {I(id.toLongLong()), T(c[0]), flag(c[1]), flag(c[2]), flag(c[3]), flag(c[4])})
+            ids[c[0]] = Db.Look()
+                            .Execute(QStringLiteral("INSERT INTO TB_RIGHT (ID, USER_ID, OBJECT_TYPE, FUNCTION_NAME, "
+                                                    "IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) VALUES "
+                                                    "(NEXT VALUE FOR GEN_RIGHT_ID, ?, '树节点', ?, ?, ?, ?, ?) "
+                                                    "RETURNING ID"),
+                                     {I(id.toLongLong()), T(c[0]), flag(c[1]), flag(c[2]), flag(c[3]), flag(c[4])})
                             .At(0, 0)
                             .AsString();
             QStringList read = c;
@@ -261,7 +251,7 @@ private slots:
                 read[k] = c[k] == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
             expected[c[0]] = read.join(QLatin1Char('|'));
         }
-        const QVector<TRightRow> rows = LoadEmployeeRights(*FPool, id, FunctionNames());
+        const QVector<TRightRow> rows = LoadEmployeeRights(Db.Pool(), id, FunctionNames());
         QCOMPARE(rows.size(), RightCount + extra.size());
         QCOMPARE(Names(rows.mid(0, RightCount)), FunctionNames());
         QStringList tail;
@@ -283,16 +273,16 @@ private slots:
 
     void loadRefusesAnEmployeeWhoIsGone()
     {
-        QVERIFY_THROWS_EXCEPTION(TFbError, LoadEmployeeRights(*FPool, QStringLiteral("987654"), FunctionNames()));
+        QVERIFY_THROWS_EXCEPTION(TFbError, LoadEmployeeRights(Db.Pool(), QStringLiteral("987654"), FunctionNames()));
         QCOMPARE(Count(QStringLiteral("987654")), qint64(0));
-        QVERIFY_THROWS_EXCEPTION(TFbError, LoadEmployeeRights(*FPool, QString(), FunctionNames()));
+        QVERIFY_THROWS_EXCEPTION(TFbError, LoadEmployeeRights(Db.Pool(), QString(), FunctionNames()));
     }
 
     // Two workstations choose the same new employee at the same moment, many times over.
     void twoDesksOpenTheSameNewEmployee()
     {
-        auto first = StartDesk(QStringLiteral("--rights"), FDb->Location());
-        auto second = StartDesk(QStringLiteral("--rights"), FDb->Location());
+        auto first = StartDesk(QStringLiteral("--rights"), Db.Location());
+        auto second = StartDesk(QStringLiteral("--rights"), Db.Location());
         QVERIFY(first && second);
         for (int round = 0; round < 20; ++round) {
             const QString id = AddEmployee(NewName("同时"));
@@ -318,12 +308,12 @@ private slots:
         // The login index tells the names apart; the window's name search did not.
         const QString lower = AddEmployee(QStringLiteral("Zhang"));
         const QString upper = AddEmployee(QStringLiteral("ZHANG"));
-        const QStringList listed = Listed(LoadRightTree(*FPool));
+        const QStringList listed = Listed(LoadRightTree(Db.Pool()));
         QVERIFY(listed.contains(QStringLiteral("1:%1:Zhang").arg(lower)));
         QVERIFY(listed.contains(QStringLiteral("1:%1:ZHANG").arg(upper)));
 
-        QVector<TRightRow> mine = LoadEmployeeRights(*FPool, lower, FunctionNames());
-        const QVector<TRightRow> theirs = LoadEmployeeRights(*FPool, upper, FunctionNames());
+        QVector<TRightRow> mine = LoadEmployeeRights(Db.Pool(), lower, FunctionNames());
+        const QVector<TRightRow> theirs = LoadEmployeeRights(Db.Pool(), upper, FunctionNames());
         QCOMPARE(Count(lower), qint64(RightCount));
         QCOMPARE(Count(upper), qint64(RightCount));
         QSet<QString> ids;
@@ -332,13 +322,13 @@ private slots:
         QCOMPARE(ids.size(), 2 * RightCount);
         for (TRightRow& r : mine)
             r.IsRead = QStringLiteral("1");
-        QVERIFY(SaveEmployeeRights(*FPool, lower, mine).Ok());
+        QVERIFY(SaveEmployeeRights(Db.Pool(), lower, mine).Ok());
         for (const QString& s : Stored(lower))
             QVERIFY2(s.contains(QStringLiteral("|1|0|0|0")), qPrintable(s));
         for (const QString& s : Stored(upper))
             QVERIFY2(s.endsWith(QStringLiteral("|0|0|0|0")), qPrintable(s));
         // The other one's rows are not saved as this one's.
-        QVERIFY(!SaveEmployeeRights(*FPool, upper, mine).Ok());
+        QVERIFY(!SaveEmployeeRights(Db.Pool(), upper, mine).Ok());
     }
 
     void save_data()
@@ -371,7 +361,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         const QString id = AddEmployee(NewName("保存"));
-        QVector<TRightRow> rows = LoadEmployeeRights(*FPool, id, FunctionNames());
+        QVector<TRightRow> rows = LoadEmployeeRights(Db.Pool(), id, FunctionNames());
         const QStringList before = Stored(id);
         for (int k = 0; k < rows.size(); ++k) {
             rows[k].IsRead = QString::number(k % 2);
@@ -392,18 +382,18 @@ private slots:
             rows = {TRightRow()};
             break;
         case TSaveCase::RowGone:
-            FLook->Execute(QStringLiteral("DELETE FROM TB_RIGHT WHERE ID = ?"), {I(rows.last().ID.toLongLong())});
+            Db.Look().Execute(QStringLiteral("DELETE FROM TB_RIGHT WHERE ID = ?"), {I(rows.last().ID.toLongLong())});
             break;
         case TSaveCase::OthersRow: {
             const QString other = AddEmployee(NewName("别人"));
-            rows.last().ID = LoadEmployeeRights(*FPool, other, FunctionNames()).last().ID;
+            rows.last().ID = LoadEmployeeRights(Db.Pool(), other, FunctionNames()).last().ID;
             break;
         }
         case TSaveCase::NotAnId: rows.last().ID = QStringLiteral("1 OR 1=1"); break;
         }
         const QStringList stored = Stored(id);
-        const TRightSaveReport report = SaveEmployeeRights(*FPool, user, rows);
-        QVERIFY(!FPool->InTransaction());
+        const TRightSaveReport report = SaveEmployeeRights(Db.Pool(), user, rows);
+        QVERIFY(!Db.Pool().InTransaction());
         if (message.isEmpty()) {
             QVERIFY2(report.Ok(), qPrintable(report.Error));
             QCOMPARE(Stored(id), wanted);

@@ -1,7 +1,7 @@
 // The project's own database: seed, keys from sequences, the save and delete procedures'
 // rules, the views the lists read, and the newdb script.
 #include "ConPool.h"
-#include "TestDb.h"
+#include "DbFixture.h"
 #include "Values.h"
 
 #include <QCryptographicHash>
@@ -31,13 +31,12 @@ const QString DefaultDigest = QStringLiteral("e10adc3949ba59abbe56e057f20f883e")
 class TestSchema : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> FDb;
-    std::unique_ptr<TConPool> FPool;
+    TDbFixture Db;
 
     // Calls a procedure through the shared executor and answers its SUCESS.
     int Call(const QString& name, const QList<TArg>& args)
     {
-        TStoredProcLoan sp(FPool.get());
+        TStoredProcLoan sp(&Db.Pool());
         sp->SetStoredProcName(name);
         sp->ClearParams();
         for (const TArg& a : args)
@@ -50,7 +49,7 @@ class TestSchema : public QObject {
 
     qint64 Scalar(const QString& sql, const QVector<TFbValue>& params = {})
     {
-        return FPool->Execute(sql, params).At(0, 0).AsInt64();
+        return Db.Pool().Execute(sql, params).At(0, 0).AsInt64();
     }
 
     QList<TArg> Employee(qint64 id, const QString& name, const QString& pw)
@@ -117,24 +116,14 @@ class TestSchema : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        FDb = std::make_unique<TTestDb>();
-        QVERIFY2(FDb->Ok(), qPrintable(FDb->Error()));
-        FPool = std::make_unique<TConPool>();
-        FPool->Open(FDb->Location());
-    }
+    void init() { QVERIFY2(Db.SetUp(), qPrintable(Db.Error())); }
 
-    void cleanup()
-    {
-        FPool.reset();
-        FDb.reset();
-    }
+    void cleanup() { Db.TearDown(); }
 
     void seed()
     {
         const TFbResult admin =
-            FPool->Execute(QStringLiteral("SELECT ID, PW, STATUS FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '管理员'"));
+            Db.Pool().Execute(QStringLiteral("SELECT ID, PW, STATUS FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '管理员'"));
         QCOMPARE(admin.RowCount(), 1);
         QCOMPARE(admin.At(0, 0).AsInt64(), 1);
         QCOMPARE(admin.At(0, 1).AsString(), DefaultDigest);
@@ -147,13 +136,13 @@ private slots:
             const QString table = QLatin1String(t);
             QVERIFY(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_%1").arg(table)) >= 3);
             // Each dictionary reads through ID and <word>_NAME.
-            const TFbResult r = FPool->Execute(QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(table));
+            const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(table));
             QVERIFY(!r.At(0, 1).AsString().isEmpty());
         }
         // The login check's query finds the administrator by the default password's digest.
-        QCOMPARE(FPool
-                     ->Execute(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME=? AND PW=?"),
-                               {T(QStringLiteral("管理员")), T(DefaultDigest)})
+        QCOMPARE(Db.Pool()
+                     .Execute(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME=? AND PW=?"),
+                              {T(QStringLiteral("管理员")), T(DefaultDigest)})
                      .RowCount(),
                  1);
     }
@@ -168,11 +157,11 @@ private slots:
 
         // Two workstations inserting at the same moment never share a key. The lines name a
         // part of the catalogue: the database refuses lines of none.
-        FPool->Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('并发配件')"));
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('并发配件')"));
         const qint64 part = Scalar(QStringLiteral("SELECT ID FROM TB_COMMODITY WHERE COMMODITY_NAME = '并发配件'"));
         TFbConnection a, b;
-        a.Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
-        b.Attach(FDb->Location(), TConPool::UserName, TConPool::Password);
+        a.Attach(Db.Location(), TConPool::UserName, TConPool::Password);
+        b.Attach(Db.Location(), TConPool::UserName, TConPool::Password);
         TFbTransaction ta(a), tb(b);
         const qint64 ka =
             a.Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, SALES_TYPE) "
@@ -196,20 +185,20 @@ private slots:
     {
         const int id = Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(0, QStringLiteral("张伟"), DefaultDigest));
         QVERIFY(id > 1);
-        QCOMPARE(FPool
-                     ->Execute(QStringLiteral(
-                                   "SELECT PW, SEX, POST_NAME, DEPARTMENT_NAME FROM V_EMPLOYEE WHERE ID = ?"),
-                               {I(id)})
+        QCOMPARE(Db.Pool()
+                     .Execute(QStringLiteral("SELECT PW, SEX, POST_NAME, DEPARTMENT_NAME FROM V_EMPLOYEE WHERE ID = ?"),
+                              {I(id)})
                      .At(0, 0)
                      .AsString(),
                  DefaultDigest);
 
         // The employee changes the password; a later save of the record must not reset it.
         const QString own = QStringLiteral("0123456789abcdef0123456789abcdef");
-        FPool->Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"), {T(own), I(id)});
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"), {T(own), I(id)});
         QCOMPARE(Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(id, QStringLiteral("张伟"), DefaultDigest)), id);
-        QCOMPARE(FPool->Execute(QStringLiteral("SELECT PW FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)}).At(0, 0).AsString(),
-                 own);
+        QCOMPARE(
+            Db.Pool().Execute(QStringLiteral("SELECT PW FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)}).At(0, 0).AsString(),
+            own);
 
         // Refusals answer 0 and change nothing.
         QCOMPARE(Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(0, QStringLiteral("张伟"), DefaultDigest)), 0);
@@ -269,7 +258,7 @@ private slots:
             return list;
         };
         const auto row = [&](qint64 id) {
-            const TFbResult r = FPool->Execute(read, {I(id)});
+            const TFbResult r = Db.Pool().Execute(read, {I(id)});
             QStringList cells;
             for (int c = 0; c < 4; ++c)
                 cells << (r.At(0, c).IsNull() ? QStringLiteral("<null>") : r.At(0, c).AsString());
@@ -298,7 +287,7 @@ private slots:
         const int id =
             Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("欧阳诸葛司马上官东方皇甫尉迟公羊"), 1, 1));
         QVERIFY(id > 0);
-        TFbResult r = FPool->Execute(
+        TFbResult r = Db.Pool().Execute(
             QStringLiteral(
                 "SELECT REPAIR_DATE, OIL, EARNEST, QUOTE, PAID, IS_PAY, ACCEPTER_NAME, OPERATOR_NAME, CAR_OWNER "
                 "FROM V_REPAIR WHERE ID = ?"),
@@ -314,12 +303,12 @@ private slots:
         QCOMPARE(r.At(0, 8).AsString(), QStringLiteral("欧阳诸葛司马上官东方皇甫尉迟公羊"));
 
         // The checkout's columns and the date survive a later save of the registration.
-        FPool->Execute(QStringLiteral(
-                           "UPDATE TB_REPAIR SET IS_PAY = 1, PAID = 350, REPAIR_DATE = '2020-01-02' WHERE ID = ?"),
-                       {I(id)});
+        Db.Pool().Execute(QStringLiteral(
+                              "UPDATE TB_REPAIR SET IS_PAY = 1, PAID = 350, REPAIR_DATE = '2020-01-02' WHERE ID = ?"),
+                          {I(id)});
         QCOMPARE(Call(QStringLiteral("SP_UD_REPAIR"), Repair(id, QStringLiteral("王五"), 1, 1)), id);
-        r = FPool->Execute(QStringLiteral("SELECT REPAIR_DATE, PAID, IS_PAY, CAR_OWNER FROM TB_REPAIR WHERE ID = ?"),
-                           {I(id)});
+        r = Db.Pool().Execute(QStringLiteral("SELECT REPAIR_DATE, PAID, IS_PAY, CAR_OWNER FROM TB_REPAIR WHERE ID = ?"),
+                              {I(id)});
         QCOMPARE(r.At(0, 0).AsString(), QStringLiteral("2020-01-02"));
         QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("350.00"));
         QCOMPARE(r.At(0, 2).AsInt64(), 1);
@@ -338,18 +327,20 @@ private slots:
         const int part = Call(QStringLiteral("SP_UD_COMMODITY"), Commodity(0, QStringLiteral("机油滤清器")));
         const int freePart = Call(QStringLiteral("SP_UD_COMMODITY"), Commodity(0, QStringLiteral("雨刮片")));
         const int tool = Call(QStringLiteral("SP_UD_TOOL"), Tool(0, QStringLiteral("扭力扳手")));
-        FPool->Execute(QStringLiteral("INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, SUPPLIER_ID, BUYER_ID, "
-                                      "OPERATOR_ID, IN_DATE, IN_PRICE, REFER_PRICE) "
-                                      "VALUES (1, ?, 10, ?, 1, 1, CURRENT_DATE, 8, 12)"),
-                       {I(part), I(supplier)});
-        FPool->Execute(
+        Db.Pool().Execute(QStringLiteral(
+                              "INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, SUPPLIER_ID, BUYER_ID, "
+                              "OPERATOR_ID, IN_DATE, IN_PRICE, REFER_PRICE) "
+                              "VALUES (1, ?, 10, ?, 1, 1, CURRENT_DATE, 8, 12)"),
+                          {I(part), I(supplier)});
+        Db.Pool().Execute(
             QStringLiteral(
                 "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_DATE, OUT_PRICE, OPERATOR_ID, SALES_TYPE) "
                 "VALUES (1, ?, 1, CURRENT_DATE, 12, 1, ?)"),
             {I(part), I(repair)});
-        FPool->Execute(QStringLiteral("INSERT INTO TB_RIGHT (USER_ID, OBJECT_TYPE, FUNCTION_NAME, IS_READ) VALUES (?, "
-                                      "'命令按钮', '通讯录', 1)"),
-                       {I(free)});
+        Db.Pool().Execute(QStringLiteral(
+                              "INSERT INTO TB_RIGHT (USER_ID, OBJECT_TYPE, FUNCTION_NAME, IS_READ) VALUES (?, "
+                              "'命令按钮', '通讯录', 1)"),
+                          {I(free)});
 
         struct TCase {
             const char* proc;
@@ -385,23 +376,25 @@ private slots:
     void stockNeverBelowZero()
     {
         const qint64 part =
-            FPool->Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('库存配件') RETURNING ID"))
+            Db.Pool()
+                .Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('库存配件') RETURNING ID"))
                 .At(0, 0)
                 .AsInt64();
-        const qint64 lot = FPool
-                               ->Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, "
-                                                        "STORAGE_BILL_NO) VALUES (?, 2, 1) RETURNING ID"),
-                                         {I(part)})
+        const qint64 lot = Db.Pool()
+                               .Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, "
+                                                       "STORAGE_BILL_NO) VALUES (?, 2, 1) RETURNING ID"),
+                                        {I(part)})
                                .At(0, 0)
                                .AsInt64();
-        FPool->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 2 WHERE ID = ?"), {I(lot)});
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 2 WHERE ID = ?"), {I(lot)});
         QVERIFY_THROWS_EXCEPTION(
             TFbError,
-            FPool->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 1 WHERE ID = ?"), {I(lot)}));
-        QVERIFY_THROWS_EXCEPTION(TFbError,
-                                 FPool->Execute(QStringLiteral(
-                                                    "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES (?, -5)"),
-                                                {I(part)}));
+            Db.Pool().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 1 WHERE ID = ?"),
+                              {I(lot)}));
+        QVERIFY_THROWS_EXCEPTION(
+            TFbError,
+            Db.Pool().Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES (?, -5)"),
+                              {I(part)}));
         QCOMPARE(Scalar(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)}), 0);
     }
 
@@ -459,7 +452,7 @@ private slots:
     {
         QFETCH(QString, view);
         QFETCH(QStringList, columns);
-        const TFbResult r = FPool->Execute(QStringLiteral("SELECT * FROM %1 ROWS 1").arg(view));
+        const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT * FROM %1 ROWS 1").arg(view));
         for (const QString& c : columns)
             QVERIFY2(r.ColumnIndex(c) >= 0, qPrintable(view + QLatin1Char('.') + c));
         // Lists show the key in their first column.
@@ -477,36 +470,36 @@ private slots:
         // One stock-in bill of two lines, one lot each.
         for (const char* line : {"10, 8.50, 12.00", "2, 100.00, 150.00"}) {
             const qint64 sid =
-                FPool
-                    ->Execute(QStringLiteral("INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, IN_PRICE, "
-                                             "REFER_PRICE, SUPPLIER_ID, BUYER_ID, OPERATOR_ID, IN_DATE) "
-                                             "VALUES (7, ?, %1, ?, 1, 1, CURRENT_DATE) RETURNING ID")
-                                  .arg(QLatin1String(line)),
-                              {I(part), I(supplier)})
+                Db.Pool()
+                    .Execute(QStringLiteral("INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, IN_PRICE, "
+                                            "REFER_PRICE, SUPPLIER_ID, BUYER_ID, OPERATOR_ID, IN_DATE) "
+                                            "VALUES (7, ?, %1, ?, 1, 1, CURRENT_DATE) RETURNING ID")
+                                 .arg(QLatin1String(line)),
+                             {I(part), I(supplier)})
                     .At(0, 0)
                     .AsInt64();
-            FPool->Execute(QStringLiteral(
-                               "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, STORAGE_BILL_NO, STORAGE_ID) "
-                               "SELECT COMMODITY_ID, IN_COUNT, BILL_NO, ID FROM TB_STORAGE WHERE ID = ?"),
-                           {I(sid)});
+            Db.Pool().Execute(QStringLiteral(
+                                  "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, STORAGE_BILL_NO, STORAGE_ID) "
+                                  "SELECT COMMODITY_ID, IN_COUNT, BILL_NO, ID FROM TB_STORAGE WHERE ID = ?"),
+                              {I(sid)});
         }
-        TFbResult s = FPool->Execute(
+        TFbResult s = Db.Pool().Execute(
             QStringLiteral("SELECT TOTAL_COUNT, TOTAL_PRICE, GROSS_PROFIX FROM V_STORAGE_SUMMARY WHERE ID = 7"));
         QCOMPARE(s.RowCount(), 1);
         QCOMPARE(s.At(0, 0).AsInt64(), 12);
         QCOMPARE(s.At(0, 1).AsString(), QStringLiteral("285.00"));   // 10 × 8.50 + 2 × 100
         QCOMPARE(s.At(0, 2).AsString(), QStringLiteral("135.00"));   // 10 × 3.50 + 2 × 50
         const TFbResult lots =
-            FPool->Execute(QStringLiteral("SELECT ID, REFER_PRICE, STOCK_COUNT FROM V_STOCK ORDER BY ID"));
+            Db.Pool().Execute(QStringLiteral("SELECT ID, REFER_PRICE, STOCK_COUNT FROM V_STOCK ORDER BY ID"));
         QCOMPARE(lots.RowCount(), 2);
         QCOMPARE(lots.At(0, 1).AsString(), QStringLiteral("12.00"));
 
         // A sales bill taken from the first lot: profit against that lot's purchase price.
-        FPool->Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_DATE, OUT_PRICE, "
-                                      "OPERATOR_ID, SALES_TYPE, STOCK_ID) "
-                                      "VALUES (3, ?, 4, CURRENT_DATE, 11.00, 1, 0, ?)"),
-                       {I(part), I(lots.At(0, 0).AsInt64())});
-        s = FPool->Execute(QStringLiteral(
+        Db.Pool().Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_DATE, OUT_PRICE, "
+                                         "OPERATOR_ID, SALES_TYPE, STOCK_ID) "
+                                         "VALUES (3, ?, 4, CURRENT_DATE, 11.00, 1, 0, ?)"),
+                          {I(part), I(lots.At(0, 0).AsInt64())});
+        s = Db.Pool().Execute(QStringLiteral(
             "SELECT TOTAL_COUNT, TOTAL_PRICE, GROSS_PROFIX, SALES_TYPE FROM V_SALES_SUMMARY WHERE ID = 3"));
         QCOMPARE(s.At(0, 0).AsInt64(), 4);
         QCOMPARE(s.At(0, 1).AsString(), QStringLiteral("44.00"));
@@ -522,19 +515,19 @@ private slots:
         const int supplier = Call(QStringLiteral("SP_UD_SUPPLIER"), Supplier(0, QStringLiteral("火花塞供应商")));
         auto stockIn = [&](const char* count, const char* price) {
             const qint64 sid =
-                FPool
-                    ->Execute(QStringLiteral("INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, IN_PRICE, "
-                                             "REFER_PRICE, SUPPLIER_ID, BUYER_ID, OPERATOR_ID) "
-                                             "VALUES (5, ?, %1, %2, 40, ?, 1, 1) RETURNING ID")
-                                  .arg(QLatin1String(count), QLatin1String(price)),
-                              {I(part), I(supplier)})
+                Db.Pool()
+                    .Execute(QStringLiteral("INSERT INTO TB_STORAGE (BILL_NO, COMMODITY_ID, IN_COUNT, IN_PRICE, "
+                                            "REFER_PRICE, SUPPLIER_ID, BUYER_ID, OPERATOR_ID) "
+                                            "VALUES (5, ?, %1, %2, 40, ?, 1, 1) RETURNING ID")
+                                 .arg(QLatin1String(count), QLatin1String(price)),
+                             {I(part), I(supplier)})
                     .At(0, 0)
                     .AsInt64();
-            return FPool
-                ->Execute(QStringLiteral(
-                              "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, STORAGE_BILL_NO, STORAGE_ID) "
-                              "SELECT COMMODITY_ID, IN_COUNT, BILL_NO, ID FROM TB_STORAGE WHERE ID = ? RETURNING ID"),
-                          {I(sid)})
+            return Db.Pool()
+                .Execute(QStringLiteral(
+                             "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT, STORAGE_BILL_NO, STORAGE_ID) "
+                             "SELECT COMMODITY_ID, IN_COUNT, BILL_NO, ID FROM TB_STORAGE WHERE ID = ? RETURNING ID"),
+                         {I(sid)})
                 .At(0, 0)
                 .AsInt64();
         };
@@ -544,19 +537,19 @@ private slots:
         // part's average; a writer that knows the cost sends it.
         const char* insert = "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, "
                              "SALES_TYPE, STOCK_ID%1) VALUES (?, ?, ?, ?, 1, 0, ?%2)";
-        FPool->Execute(QString::fromLatin1(insert).arg(QString(), QString()),
-                       {I(8), I(part), I(2), D("35.00"), I(cheap)});
-        FPool->Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 2 WHERE ID = ?"), {I(cheap)});
-        FPool->Execute(QString::fromLatin1(insert).arg(QString(), QString()),
-                       {I(8), I(part), I(1), D("36.00"), I(dear)});
-        FPool->Execute(QString::fromLatin1(insert).arg(QString(), QString()),
-                       {I(9), I(part), I(1), D("40.00"), TFbValue()});
-        FPool->Execute(QString::fromLatin1(insert).arg(QStringLiteral(", COST_PRICE"), QStringLiteral(", ?")),
-                       {I(9), I(part), I(1), D("40.00"), I(dear), D("30.10")});
+        Db.Pool().Execute(QString::fromLatin1(insert).arg(QString(), QString()),
+                          {I(8), I(part), I(2), D("35.00"), I(cheap)});
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 2 WHERE ID = ?"), {I(cheap)});
+        Db.Pool().Execute(QString::fromLatin1(insert).arg(QString(), QString()),
+                          {I(8), I(part), I(1), D("36.00"), I(dear)});
+        Db.Pool().Execute(QString::fromLatin1(insert).arg(QString(), QString()),
+                          {I(9), I(part), I(1), D("40.00"), TFbValue()});
+        Db.Pool().Execute(QString::fromLatin1(insert).arg(QStringLiteral(", COST_PRICE"), QStringLiteral(", ?")),
+                          {I(9), I(part), I(1), D("40.00"), I(dear), D("30.10")});
         const QStringList costs = {"20.00", "31.00", "25.50", "30.10"};
         TFbResult lines =
-            FPool->Execute(QStringLiteral("SELECT COST_PRICE FROM V_SALES WHERE COMMODITY_ID = ? ORDER BY ID"),
-                           {I(part)});
+            Db.Pool().Execute(QStringLiteral("SELECT COST_PRICE FROM V_SALES WHERE COMMODITY_ID = ? ORDER BY ID"),
+                              {I(part)});
         QCOMPARE(lines.RowCount(), costs.size());
         for (int k = 0; k < costs.size(); ++k)
             QCOMPARE(lines.At(k, 0).AsString(), costs[k]);
@@ -564,7 +557,7 @@ private slots:
         const QString summary = QStringLiteral(
             "SELECT ID, TOTAL_COUNT, TOTAL_PRICE, GROSS_PROFIX FROM V_SALES_SUMMARY WHERE ID IN (8, 9) ORDER BY ID");
         auto figures = [&] {
-            const TFbResult r = FPool->Execute(summary);
+            const TFbResult r = Db.Pool().Execute(summary);
             QStringList out;
             for (int k = 0; k < r.RowCount(); ++k)
                 out << QStringLiteral("%1 %2 %3 %4")
@@ -577,26 +570,26 @@ private slots:
         QCOMPARE(figures(), expected);
 
         // The carry-forward as the main window runs it, then a dearer stock-in of the same part.
-        QCOMPARE(FPool->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE STOCK_COUNT = 0")).RowsAffected, 1);
+        QCOMPARE(Db.Pool().Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE STOCK_COUNT = 0")).RowsAffected, 1);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE ID = ?"), {I(cheap)}), 0);
         stockIn("10", "50.00");
         QCOMPARE(figures(), expected);
 
         // A cost below zero is refused like a negative price.
         QVERIFY_THROWS_EXCEPTION(TFbError,
-                                 FPool->Execute(QString::fromLatin1(insert).arg(QStringLiteral(", COST_PRICE"),
-                                                                                QStringLiteral(", ?")),
-                                                {I(10), I(part), I(1), D("40.00"), I(dear), D("-1.00")}));
+                                 Db.Pool().Execute(QString::fromLatin1(insert).arg(QStringLiteral(", COST_PRICE"),
+                                                                                   QStringLiteral(", ?")),
+                                                   {I(10), I(part), I(1), D("40.00"), I(dear), D("-1.00")}));
     }
 
     void newdbRefusesToOverwrite()
     {
-        QFile f(FDb->Path());
+        QFile f(Db.Path());
         const qint64 size = f.size();
         QString out;
-        QVERIFY(RunProjectScript(QStringLiteral("newdb"), {FDb->Path()}, &out) != 0);
+        QVERIFY(RunProjectScript(QStringLiteral("newdb"), {Db.Path()}, &out) != 0);
         QVERIFY(!out.trimmed().isEmpty());
-        QCOMPARE(QFile(FDb->Path()).size(), size);
+        QCOMPARE(QFile(Db.Path()).size(), size);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE")), 1);
     }
 

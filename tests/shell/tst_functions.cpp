@@ -1,4 +1,5 @@
 // The permission test, the module table against the function list, and the grid row removal.
+#include "DeskFixture.h"
 #include "Functions.h"
 #include "ListGrid.h"
 #include "Modules.h"
@@ -14,13 +15,8 @@ class TestFunctions : public QObject {
 
     static void SetRights(const QString& name, TRights grants)
     {
-        for (int i = 0; i < RightCount; ++i) {
-            Symbol.Rights[i].FunctionName = FunctionNames()[i];
-            Symbol.Rights[i].Grants = 0;
-        }
-        for (TRightInfo& r : Symbol.Rights)
-            if (r.FunctionName == name)
-                r.Grants = grants;
+        TDeskFixture::LogIn(QString(), QString(), 0);
+        TDeskFixture::Grant(name, grants);
     }
 
 private slots:

@@ -10,7 +10,7 @@
 #include "Mdi.h"
 #include "Recorder.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Workstation.h"
 
 #include <QDialog>
@@ -41,9 +41,8 @@ QString Opened(const std::function<void()>& act)
 
 class TestGrants : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TRecorder> Rec;
+    TDeskFixture Desk;
+    TRecorder* Rec = nullptr;   // the fixture's, for the case running
     std::unique_ptr<TfrmMdi> Frm;
     qint64 Clerk = 0;
 
@@ -57,10 +56,8 @@ class TestGrants : public QObject {
                                      "IS_ALTER, IS_DELETE) VALUES (?, '命令按钮', ?, ?, ?, ?, ?)"),
                       {TFbValue::FromInt(Clerk), TFbValue::FromText(function), TFbValue::FromText(read),
                        TFbValue::FromText(append), TFbValue::FromText(alter), TFbValue::FromText(del)});
-        Symbol.User.ID = QString::number(Clerk);
-        Symbol.User.UserName = QStringLiteral("小赵");
-        Symbol.ModuleName.clear();
-        Frm = std::make_unique<TfrmMdi>(Folder->path());
+        Desk.LogIn(Clerk, QStringLiteral("小赵"));
+        Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();
@@ -105,12 +102,7 @@ class TestGrants : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         Clerk = Pool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES "
                                              "('小赵', '', 1) RETURNING ID"))
                     .At(0, 0)
@@ -138,14 +130,15 @@ private slots:
         SaveSalesBill(*Pool, out);
     }
 
-    void init() { Rec = std::make_unique<TRecorder>(); }
+    void init() { Rec = &Desk.Record(); }
     void cleanup()
     {
         Rec->Answers.enqueue(TMsgAnswer::Yes);
         Frm.reset();
-        Rec.reset();
+        Desk.StopRecording();
+        Rec = nullptr;
     }
-    void cleanupTestCase() { Pool->Close(); }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     // Each row: the function, the kind, and what doing it gives when granted. Refused, every
     // other grant on the function held, it must say "权限不足！".
@@ -217,10 +210,8 @@ private slots:
                               {TFbValue::FromInt(Clerk), TFbValue::FromText(QString::fromUtf8(f)),
                                TFbValue::FromText(granted || QByteArray(f) == "送修登记" ? QStringLiteral("1")
                                                                                        : QStringLiteral("0"))});
-            Symbol.User.ID = QString::number(Clerk);
-            Symbol.User.UserName = QStringLiteral("小赵");
-            Symbol.ModuleName.clear();
-            Frm = std::make_unique<TfrmMdi>(Folder->path());
+            Desk.LogIn(Clerk, QStringLiteral("小赵"));
+            Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
             Frm->FormShow();
             Frm->show();
             QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));

@@ -20,7 +20,7 @@
 #include "Sales.h"
 #include "Storage.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -60,26 +60,22 @@ QStringList ReadLines(const QString& path)
 class TestMdi : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TRecorder> Rec;
+    TDeskFixture Desk;   // its Look() looks at what the window wrote
+    TRecorder* Rec = nullptr;   // the fixture's, for the case running
     std::unique_ptr<TfrmMdi> Frm;
-    std::unique_ptr<TFbConnection> Other;   // looks at what the window wrote
 
     QString Scalar(const QString& sql)
     {
-        const TFbResult r = Other->Execute(sql);
+        const TFbResult r = Desk.Look().Execute(sql);
         return r.Cells.empty() ? QString() : r.Cells[0].AsString();
     }
 
     // A logged-in session of the given operator (ID and name).
     void Session(const QString& id, const QString& name)
     {
-        Symbol.User.ID = id;
-        Symbol.User.UserName = name;
+        Desk.LogIn(id, name);
         Symbol.User.PassWord = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
-        Symbol.ModuleName.clear();
-        Frm = std::make_unique<TfrmMdi>(Folder->path());
+        Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();
@@ -88,55 +84,45 @@ class TestMdi : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!Pool)
-            Pool = new TConPool();
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Other = std::make_unique<TFbConnection>();
-        Other->Attach(Db->Location(), TConPool::UserName, TConPool::Password);
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         // 250 orders, the first 40 settled; one owner with a quote in the name.
-        Other->Execute(QStringLiteral(
+        Desk.Look().Execute(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 250) DO BEGIN "
             "INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, PHONE, IS_PAY, ACCEPTER_ID, OPERATOR_ID) VALUES "
             "(NEXT VALUE FOR GEN_REPAIR_ID, '京A' || LPAD(:I, 5, '0'), IIF(:I = 7, 'O''Brien', '车主' || :I), '139', "
             "IIF(:I <= 40, 1, 0), 1, 1); I = I + 1; END END"));
         // An operator who may read the repairs but not the suppliers.
-        Other->Execute(
+        Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, PW) VALUES (NEXT VALUE FOR GEN_EMPLOYEE_ID, "
                            "'Li', 'e10adc3949ba59abbe56e057f20f883e')"));
         const QString li = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = 'Li'"));
-        Other->Execute(
+        Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_RIGHT (ID, USER_ID, FUNCTION_NAME, IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) "
                            "VALUES (NEXT VALUE FOR GEN_RIGHT_ID, %1, '送修登记', 1, 0, 0, 1)")
                 .arg(li));
-        Other->Execute(
+        Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_RIGHT (ID, USER_ID, FUNCTION_NAME, IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) "
                            "VALUES (NEXT VALUE FOR GEN_RIGHT_ID, %1, '供应商', 0, 1, 1, 1)")
                 .arg(li));
-        Pool->Open(Db->Location());
         // A part of the catalogue for the lots of the carry-forward.
-        Other->Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('测试配件')"));
+        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES ('测试配件')"));
     }
 
     void init()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        Rec = std::make_unique<TRecorder>();
+        QVERIFY(Desk.NewFolder());   // a program folder of its own for every case
+        Rec = &Desk.Record();
     }
 
     void cleanup()
     {
         Rec->Answers.enqueue(TMsgAnswer::Yes);
         Frm.reset();
-        Rec.reset();
+        Desk.StopRecording();
+        Rec = nullptr;
     }
 
-    void cleanupTestCase()
-    {
-        Pool->Close();
-        Other.reset();
-    }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     void startState()
     {
@@ -248,7 +234,7 @@ private slots:
         struct TRemove {
             TFbConnection* Db;
             ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO = '京N99999'")); }
-        } remove{Other.get()};
+        } remove{&Desk.Look()};
         Session(QStringLiteral("1"), Admin);
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
         const QString before = Frm->PageText(0);
@@ -288,8 +274,8 @@ private slots:
         struct TRemove {
             TFbConnection* Db;
             ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_SALES WHERE OUT_PRICE = 12.34")); }
-        } remove{Other.get()};
-        Other->Execute(QStringLiteral(
+        } remove{&Desk.Look()};
+        Desk.Look().Execute(QStringLiteral(
             "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, OPERATOR_ID, SALES_TYPE) VALUES "
             "(NEXT VALUE FOR GEN_SALES_BILL_NO, (SELECT MIN(ID) FROM TB_COMMODITY), 1, 12.34, 1, 0)"));
         Session(QStringLiteral("1"), Admin);
@@ -382,7 +368,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, insert);
         if (!insert.isEmpty())
-            Other->Execute(insert);
+            Desk.Look().Execute(insert);
         Session(QStringLiteral("1"), Admin);
         QVERIFY(Frm->ChooseNode(node));
         QString shown;
@@ -483,7 +469,7 @@ private slots:
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
         const qint64 mine =
             Pool->Execute(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).At(0, 0).AsInt64();
-        Other->Execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(mine));
+        Desk.Look().Execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(mine));
         Click(Frm->dtbMain(), opRefresh);
         QCOMPARE(Rec->Messages.size(), 1);
         QCOMPARE(Rec->Messages[0].Caption, QStringLiteral("错误"));
@@ -608,7 +594,7 @@ private slots:
         Click(Frm->dtbMain(), opRefresh);
         QVERIFY(Frm->strgrdMain()->Cells(0, 3) != id);
         // Put the order back for the other tests.
-        Other->Execute(
+        Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, IS_PAY) VALUES (%1, '京A', '车主', 0)")
                 .arg(id));
     }
@@ -657,7 +643,7 @@ private slots:
         FillGrid(*Frm->CurrentData(), Frm->strgrdMain());
         QCOMPARE(Frm->strgrdMain()->RowCount(), 4);
 
-        const QString file = Folder->filePath(QStringLiteral("导出"));
+        const QString file = Desk.FilePath(QStringLiteral("导出"));
         Rec->FileNames.enqueue(file);
         Click(Frm->dtbMain(), opExport);
         QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
@@ -703,7 +689,7 @@ private slots:
     void exportBeforeAnyList()
     {
         Session(QStringLiteral("1"), Admin);
-        const QString file = Folder->filePath(QStringLiteral("empty.xls"));
+        const QString file = Desk.FilePath(QStringLiteral("empty.xls"));
         Rec->FileNames.enqueue(file);
         Click(Frm->dtbMain(), opExport);
         QCOMPARE(ReadLines(file), (QStringList{"\t\t\t\t", "\t\t\t\t"}));
@@ -711,10 +697,10 @@ private slots:
 
     void carryForward()
     {
-        Other->Execute(QStringLiteral(
-            "INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 0)"));
-        Other->Execute(QStringLiteral(
-            "INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 5)"));
+        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE "
+                                           "FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 0)"));
+        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE "
+                                           "FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 5)"));
         Session(QStringLiteral("1"), Admin);
         Frm->mnuClearStock->trigger();
         QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
@@ -726,7 +712,7 @@ private slots:
 
     void changesPassword()
     {
-        Other->Execute(
+        Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, PW) VALUES (NEXT VALUE FOR GEN_EMPLOYEE_ID, "
                            "'Zhao', 'e10adc3949ba59abbe56e057f20f883e')"));
         const QString id = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = 'Zhao'"));

@@ -9,7 +9,7 @@
 #include "LabeledEdit.h"
 #include "Recorder.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Values.h"
 #include "Workstation.h"
 
@@ -58,8 +58,7 @@ void OnUpdate(const QString& name, TOption leave, QString* shownId = nullptr, QS
 
 class TestDic : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
+    TDeskFixture Desk;
 
     // The units in the table, "ID:name" in ID order.
     QStringList Units()
@@ -120,17 +119,9 @@ class TestDic : public QObject {
     static QString Mark(TfrmDic* w, int row) { return w->strgrdDictionary->Cells(2, row); }
 
 private slots:
-    void initTestCase()
-    {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-    }
+    void initTestCase() { QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error())); }
 
-    void cleanupTestCase() { Pool->Close(); }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     // Every test starts from a workshop that has never stored a unit or a part.
     void init()

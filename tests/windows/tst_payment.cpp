@@ -15,7 +15,7 @@
 #include "Sales.h"
 #include "SalesTest.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Values.h"
 #include "clsRepair.h"
 #include "Workstation.h"
@@ -28,15 +28,13 @@ using TestValues::I;
 
 class TestPayment : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TFbConnection> Other;
+    TDeskFixture Desk;
     qint64 Clerk = 0;
     qint64 Filter = 0, Pads = 0, Belt = 0;   // lots: 机油滤清器 20, 刹车片 20, 正时皮带 2
 
     qint64 Scalar(const QString& sql, const QVector<TFbValue>& params = {})
     {
-        return Other->Execute(sql, params).At(0, 0).AsInt64();
+        return Desk.Look().Execute(sql, params).At(0, 0).AsInt64();
     }
     qint64 Held(qint64 lot)
     {
@@ -45,18 +43,21 @@ class TestPayment : public QObject {
     // The order's state: paid flag and amount, and the lines recorded for it.
     QString Order(qint64 id)
     {
-        return Rows(*Other, QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = ?"), {I(id)}) + QLatin1Char('/')
-            + Rows(*Other,
-                   QStringLiteral("SELECT STOCK_ID, OUT_COUNT, OUT_PRICE FROM TB_SALES WHERE SALES_TYPE = ? ORDER BY ID"),
+        return Rows(Desk.Look(), QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = ?"), {I(id)})
+            + QLatin1Char('/')
+            + Rows(Desk.Look(),
+                   QStringLiteral(
+                       "SELECT STOCK_ID, OUT_COUNT, OUT_PRICE FROM TB_SALES WHERE SALES_TYPE = ? ORDER BY ID"),
                    {I(id)});
     }
     // Everything a refused checkout could have touched.
     QString State()
     {
-        return Rows(*Other, QStringLiteral("SELECT (SELECT COUNT(*) FROM TB_SALES), "
-                                           "(SELECT LIST(ID || ':' || STOCK_COUNT) FROM TB_STOCK), "
-                                           "(SELECT LIST(ID || ':' || IS_PAY || ':' || PAID) FROM TB_REPAIR) "
-                                           "FROM RDB$DATABASE"));
+        return Rows(Desk.Look(),
+                    QStringLiteral("SELECT (SELECT COUNT(*) FROM TB_SALES), "
+                                   "(SELECT LIST(ID || ':' || STOCK_COUNT) FROM TB_STOCK), "
+                                   "(SELECT LIST(ID || ':' || IS_PAY || ':' || PAID) FROM TB_REPAIR) "
+                                   "FROM RDB$DATABASE"));
     }
     qint64 NewOrder()
     {
@@ -78,19 +79,12 @@ class TestPayment : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-        Other = std::make_unique<TFbConnection>();
-        Other->Attach(Db->Location(), TConPool::UserName, TConPool::Password);
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         Clerk = Pool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW) VALUES ('赵收银', '') "
                                              "RETURNING ID"))
                     .At(0, 0)
                     .AsInt64();
-        Symbol.User.ID = QString::number(Clerk);
+        Desk.LogIn(Clerk, QStringLiteral("赵收银"));
         const qint64 supplier =
             Pool->Execute(QStringLiteral("INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES ('恒达配件') RETURNING ID"))
                 .At(0, 0)
@@ -107,11 +101,7 @@ private slots:
         Pool->Execute(QStringLiteral("SELECT GEN_ID(GEN_REPAIR_ID, 100) FROM RDB$DATABASE"));   // past 7
     }
 
-    void cleanupTestCase()
-    {
-        Other.reset();
-        Pool->Close();
-    }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     void repair7TwoLinesAnd350()
     {
@@ -134,8 +124,9 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(Order(7), QStringLiteral("1|350.00/%1|2|45.00;%2|1|150.00").arg(Filter).arg(Pads));
-        QCOMPARE(Rows(*Other, QStringLiteral("SELECT COUNT(DISTINCT BILL_NO), MIN(BILL_NO) FROM TB_SALES "
-                                             "WHERE SALES_TYPE = 7")),
+        QCOMPARE(Rows(Desk.Look(),
+                      QStringLiteral("SELECT COUNT(DISTINCT BILL_NO), MIN(BILL_NO) FROM TB_SALES "
+                                     "WHERE SALES_TYPE = 7")),
                  QStringLiteral("1|%1").arg(w->Saved().BillNo));
         QCOMPARE(Held(Filter), filter - 2);
         QCOMPARE(Held(Pads), pads - 1);
@@ -267,7 +258,7 @@ private slots:
     {
         TRecorder rec;
         const qint64 order = NewOrder();
-        Other->Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, PAID = 80 WHERE ID = ?"), {I(order)});
+        Desk.Look().Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, PAID = 80 WHERE ID = ?"), {I(order)});
         auto w = Checkout(order);
         QVERIFY(rec.Messages.isEmpty());
         QVERIFY(w->OrderPaid());
@@ -295,10 +286,11 @@ private slots:
     {
         TRecorder rec;
         const qint64 order = NewOrder();
-        Other->Execute(QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, "
-                                      "OPERATOR_ID, SALES_TYPE, STOCK_ID) SELECT NEXT VALUE FOR GEN_SALES_BILL_NO, "
-                                      "COMMODITY_ID, 1, 45, ?, ?, ID FROM TB_STOCK WHERE ID = ?"),
-                       {I(Clerk), I(order), I(Filter)});
+        Desk.Look().Execute(QStringLiteral(
+                                "INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, "
+                                "OPERATOR_ID, SALES_TYPE, STOCK_ID) SELECT NEXT VALUE FOR GEN_SALES_BILL_NO, "
+                                "COMMODITY_ID, 1, 45, ?, ?, ID FROM TB_STOCK WHERE ID = ?"),
+                            {I(Clerk), I(order), I(Filter)});
         const qint64 filter = Held(Filter);
         auto w = Checkout(order);
         QVERIFY(!w->OrderPaid());
@@ -340,7 +332,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         {
             TConPool desk;
-            desk.Open(Db->Location());
+            desk.Open(Desk.Location());
             if (settledElsewhere) {
                 TCheckout other;
                 other.RepairId = order;

@@ -12,7 +12,7 @@
 #include "LabeledEdit.h"
 #include "Recorder.h"
 #include "Supplier.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "TesselonHead.h"
 #include "Tool.h"
 #include "Triple.h"
@@ -48,9 +48,7 @@ TLabeledEdit* EditCaptioned(QWidget* w, const QString& caption)
 
 class TestRecords : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TFbConnection> Other;   // another desk
+    TDeskFixture Desk;
     TDataSetLoan Set;
 
     QString Text(const QString& sql, const QVector<TFbValue>& params = {})
@@ -83,23 +81,15 @@ class TestRecords : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         Tesselon::SetLibraryDir(QCoreApplication::applicationDirPath());
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-        Other = std::make_unique<TFbConnection>();
-        Other->Attach(Db->Location(), TConPool::UserName, TConPool::Password);
         Set = TDataSetLoan(Pool);
     }
 
     void cleanupTestCase()
     {
         Set.reset();
-        Other.reset();
-        Pool->Close();
+        Desk.TearDown();
     }
 
     // A new employee with only a name: the drop-downs' defaults, the lookups' starting
@@ -443,7 +433,8 @@ private slots:
                                      "'火花塞'")),
                  QStringLiteral("4/1"));
         // A unit made and removed meanwhile elsewhere.
-        const qint64 unit = Other->Execute(QStringLiteral("INSERT INTO TB_UNIT (UNIT_NAME) VALUES ('桶') RETURNING ID"))
+        const qint64 unit = Desk.Look()
+                                .Execute(QStringLiteral("INSERT INTO TB_UNIT (UNIT_NAME) VALUES ('桶') RETURNING ID"))
                                 .At(0, 0)
                                 .AsInt64();
         {
@@ -452,7 +443,7 @@ private slots:
             w.edtCommodityName->setText(QStringLiteral("防冻液"));
             w.trpUnit->SetID(QString::number(unit));
             w.trpUnit->SetText(QStringLiteral("桶"));
-            Other->Execute(QStringLiteral("DELETE FROM TB_UNIT WHERE ID = ?"), {TFbValue::FromInt(unit)});
+            Desk.Look().Execute(QStringLiteral("DELETE FROM TB_UNIT WHERE ID = ?"), {TFbValue::FromInt(unit)});
             const qint64 before = Count(QStringLiteral("TB_COMMODITY"));
             Click(w.dtbCommodity, opSave);
             QCOMPARE(rec.Last(), EntryTexts::LookupGone.arg(QStringLiteral("桶"), QStringLiteral("单位")));
@@ -540,7 +531,7 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("旧名"));
         name->setText(QStringLiteral("新名"));
         if (deletedMeanwhile)
-            Other->Execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {TFbValue::FromInt(id)});
+            Desk.Look().Execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {TFbValue::FromInt(id)});
         const qint64 before = Count(table);
         Click(bar, opSave);
         QCOMPARE(Count(table), before);

@@ -9,7 +9,7 @@
 #include "LabeledEdit.h"
 #include "Recorder.h"
 #include "Repair.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "TesselonHead.h"
 #include "Triple.h"
 #include "clsRepair.h"
@@ -29,8 +29,7 @@ namespace {
 
 class TestRepair : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
+    TDeskFixture Desk;
     std::unique_ptr<TRepair> List;
     TDataSetLoan Set;
     qint64 Clerk = 0;   // the logged-in user of the tests, not the administrator
@@ -55,22 +54,16 @@ class TestRepair : public QObject {
         return w;
     }
 
-    QString TicketFile() const { return Folder->filePath(QStringLiteral("ticket.pdf")); }
+    QString TicketFile() const { return Desk.FilePath(QStringLiteral("ticket.pdf")); }
 
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder, "<ticketpdf>ticket.pdf</ticketpdf>"));
-        QVERIFY(StartUp(Folder->path()));
+        QVERIFY2(Desk.SetUp("<ticketpdf>ticket.pdf</ticketpdf>"), qPrintable(Desk.Error()));
         Tesselon::SetLibraryDir(QCoreApplication::applicationDirPath());
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
         Pool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW) VALUES ('张师傅', '')"));
         Clerk = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '张师傅'"));
-        Symbol.User.ID = QString::number(Clerk);
-        Symbol.User.UserName = QStringLiteral("张师傅");
+        Desk.LogIn(Clerk, QStringLiteral("张师傅"));
         Symbol.TheUnit = ReadTheUnit(*Pool);
         List = std::make_unique<TRepair>();
         Set = TDataSetLoan(Pool);
@@ -81,7 +74,7 @@ private slots:
     {
         List.reset();
         Set.reset();
-        Pool->Close();
+        Desk.TearDown();
     }
 
     void init() { QFile::remove(TicketFile()); }

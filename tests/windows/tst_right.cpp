@@ -9,7 +9,7 @@
 #include "Recorder.h"
 #include "Right.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Workstation.h"
 
 #include <QTreeWidget>
@@ -17,8 +17,7 @@
 
 class TestRight : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
+    TDeskFixture Desk;
 
     qint64 Insert(const QString& sql)
     {
@@ -57,13 +56,8 @@ class TestRight : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-        Symbol.User.UserName = AdministratorName;
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
+        Desk.LogIn(QStringLiteral("1"), AdministratorName);
         Wu = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('吴工', '', 1)"));
         Zhang = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('Zhang', '', 2)"));
         ZhangToo =
@@ -74,7 +68,7 @@ private slots:
         Pool->Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET DEPARTMENT_ID = 1 WHERE EMPLOYEE_NAME = '管理员'"));
     }
 
-    void cleanupTestCase() { Pool->Close(); }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     void treeListsWhoMayBeGranted()
     {

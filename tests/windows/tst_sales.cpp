@@ -16,7 +16,7 @@
 #include "Sales.h"
 #include "SalesTest.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Values.h"
 #include "clsSales.h"
 #include "Workstation.h"
@@ -32,9 +32,7 @@ using TestValues::I;
 
 class TestSales : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TFbConnection> Other;   // looks at what the window wrote
+    TDeskFixture Desk;
     qint64 Clerk = 0;
     QVector<qint64> Lots;   // the first stock-in: lots 1 … 12
     QVector<qint64> Bolts;   // 45 lots of one part
@@ -42,7 +40,7 @@ class TestSales : public QObject {
 
     qint64 Scalar(const QString& sql, const QVector<TFbValue>& params = {})
     {
-        return Other->Execute(sql, params).At(0, 0).AsInt64();
+        return Desk.Look().Execute(sql, params).At(0, 0).AsInt64();
     }
     qint64 SalesRows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SALES")); }
     qint64 Held(qint64 lot)
@@ -66,19 +64,12 @@ class TestSales : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-        Other = std::make_unique<TFbConnection>();
-        Other->Attach(Db->Location(), TConPool::UserName, TConPool::Password);
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         Clerk = Pool->Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW) VALUES ('李库管', '') "
                                              "RETURNING ID"))
                     .At(0, 0)
                     .AsInt64();
-        Symbol.User.ID = QString::number(Clerk);
+        Desk.LogIn(Clerk, QStringLiteral("李库管"));
         const qint64 supplier =
             Pool->Execute(QStringLiteral("INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES ('恒达配件') RETURNING ID"))
                 .At(0, 0)
@@ -108,11 +99,7 @@ private slots:
         QCOMPARE(Held(Lot(6)), qint64(0));
     }
 
-    void cleanupTestCase()
-    {
-        Other.reset();
-        Pool->Close();
-    }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     void lot12TwoAt35_5()
     {
@@ -139,7 +126,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(SalesRows(), before + 1);
-        QCOMPARE(Rows(*Other,
+        QCOMPARE(Rows(Desk.Look(),
                       QStringLiteral("SELECT BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_PRICE, SALES_TYPE, OPERATOR_ID, "
                                      "STOCK_ID FROM TB_SALES ORDER BY ID DESC ROWS 1")),
                  QStringLiteral("%1|%2|2|35.50|0|%3|12").arg(f->SavedBillNo()).arg(part).arg(Clerk));
@@ -164,12 +151,13 @@ private slots:
         Click(w->dtbSales, opSave);
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(SalesRows(), before + 3);
-        QCOMPARE(Rows(*Other,
+        QCOMPARE(Rows(Desk.Look(),
                       QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ID), MIN(BILL_NO), MAX(BILL_NO) FROM TB_SALES "
                                      "WHERE BILL_NO = ?"),
                       {I(f->SavedBillNo())}),
                  QStringLiteral("3|3|%1|%1").arg(f->SavedBillNo()));
-        QCOMPARE(Rows(*Other, QStringLiteral("SELECT STOCK_ID, OUT_COUNT FROM TB_SALES WHERE BILL_NO = ? ORDER BY ID"),
+        QCOMPARE(Rows(Desk.Look(),
+                      QStringLiteral("SELECT STOCK_ID, OUT_COUNT FROM TB_SALES WHERE BILL_NO = ? ORDER BY ID"),
                       {I(f->SavedBillNo())}),
                  QStringLiteral("%1|1;%2|2;%3|3").arg(Lot(1)).arg(Lot(2)).arg(Lot(3)));
     }
@@ -381,7 +369,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         {
             TConPool desk;
-            desk.Open(Db->Location());
+            desk.Open(Desk.Location());
             TSalesBill other;
             other.OperatorId = Clerk;
             other.Lines = {{pump, QStringLiteral("1"), QStringLiteral("400")}};
@@ -435,14 +423,14 @@ private slots:
         QCOMPARE(f->strgrdInfo->Cells(TfraSales::infHeld, 1), QStringLiteral("5"));   // as found
         if (soldElsewhere) {
             TConPool desk;
-            desk.Open(Db->Location());
+            desk.Open(Desk.Location());
             TSalesBill other;
             other.OperatorId = Clerk;
             other.Lines = {{lot, QStringLiteral("3"), QStringLiteral("50")}};
             SaveSalesBill(desk, other);
             desk.Close();
         } else {
-            Other->Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
+            Desk.Look().Execute(QStringLiteral("DELETE FROM TB_STOCK WHERE ID = ?"), {I(lot)});
         }
         AddLine(f, QStringLiteral("3"), QStringLiteral("50"));
         QCOMPARE(rec.Messages.size(), 1);
@@ -472,7 +460,7 @@ private slots:
         const qint64 before = SalesRows();
         const qint64 mine =
             Pool->Execute(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).At(0, 0).AsInt64();
-        Other->Execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {I(mine)});
+        Desk.Look().Execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {I(mine)});
         Click(w->dtbSales, opSave);
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(rec.Messages[0].Caption, QStringLiteral("错误"));

@@ -12,7 +12,7 @@
 #include "Recorder.h"
 #include "Storage.h"
 #include "StringGrid.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "Triple.h"
 #include "Values.h"
 #include "clsStorage.h"
@@ -80,8 +80,7 @@ void Settle()
 
 class TestStorage : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
+    TDeskFixture Desk;
     qint64 Clerk = 0;   // the logged-in user of the tests
     qint64 Buyer = 0;
     qint64 Supplier = 0;   // 天津恒达, the third supplier
@@ -143,17 +142,11 @@ class TestStorage : public QObject {
 private slots:
     void initTestCase()
     {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
         Clerk = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW) VALUES (?, '')"),
                        {T(QStringLiteral("李采购"))});
         Buyer = Clerk;
-        Symbol.User.ID = QString::number(Clerk);
-        Symbol.User.UserName = QStringLiteral("李采购");
+        Desk.LogIn(Clerk, QStringLiteral("李采购"));
         for (const char* name : {"北京华通汽配", "北京京鹏汽配", "天津恒达汽配"})
             Supplier = Insert(QStringLiteral("INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES (?)"),
                               {T(QString::fromUtf8(name))});
@@ -165,7 +158,7 @@ private slots:
             AddPart(QStringLiteral("轮胎螺栓%1").arg(i, 2, 10, QLatin1Char('0')));
     }
 
-    void cleanupTestCase() { Pool->Close(); }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     void layoutAndNames()
     {
@@ -527,13 +520,13 @@ private slots:
         Pool->Close();
         Pool->Open(fresh.Location());
         struct TBack {
-            TTestDb* Db;
+            QString Location;
             ~TBack()
             {
                 Pool->Close();
-                Pool->Open(Db->Location());
+                Pool->Open(Location);
             }
-        } back{Db.get()};
+        } back{Desk.Location()};
         const qint64 part = Insert(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME) VALUES (?)"),
                                    {T(QStringLiteral("节温器"))});
         TRecorder rec;

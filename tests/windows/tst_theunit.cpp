@@ -10,7 +10,7 @@
 #include "LabeledEdit.h"
 #include "Modules.h"
 #include "Recorder.h"
-#include "TestDb.h"
+#include "DeskFixture.h"
 #include "TheUnit.h"
 #include "Workstation.h"
 
@@ -30,8 +30,7 @@ const TTheUnit Stored{QStringLiteral("文澜汽车修理厂"), QStringLiteral("�
 
 class TestTheUnit : public QObject {
     Q_OBJECT
-    std::unique_ptr<TTestDb> Db;
-    std::unique_ptr<QTemporaryDir> Folder;
+    TDeskFixture Desk;
 
     qint64 Rows() { return Pool->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_THEUNIT")).At(0, 0).AsInt64(); }
 
@@ -66,17 +65,9 @@ class TestTheUnit : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(WriteTestSettings(*Folder));
-        QVERIFY(StartUp(Folder->path()));
-        Db = std::make_unique<TTestDb>();
-        QVERIFY2(Db->Ok(), qPrintable(Db->Error()));
-        Pool->Open(Db->Location());
-    }
+    void initTestCase() { QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error())); }
 
-    void cleanupTestCase() { Pool->Close(); }
+    void cleanupTestCase() { Desk.TearDown(); }
 
     // Every case starts from one known row, and the program's copy loaded from it.
     void init()

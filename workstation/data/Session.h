@@ -4,6 +4,7 @@
 #include "FunctionList.h"
 
 #include <QString>
+#include <QStringList>
 
 class TConPool;
 

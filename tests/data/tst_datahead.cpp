@@ -2,6 +2,7 @@
 // its texts, page moves, filters (bracketed, bound, quoted), what the grid is given and the
 // value operations.
 #include "DataHead.h"
+#include "clsRepair.h"
 #include "DbFixture.h"
 
 #include <QtTest>
@@ -286,6 +287,44 @@ private slots:
         d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"));
         QVERIFY(d->BaseParams().isEmpty());
         QVERIFY(d->BaseCondition.isEmpty());
+    }
+
+    // A find's terms as a list condition: the window's own fields and relations only, joined as
+    // chosen, every value bound whatever it holds.
+    void findCondition_data()
+    {
+        QTest::addColumn<QStringList>("terms");   // "or|field|relation|value" each
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("one") << QStringList{"0|CAR_NO|=|京A1"} << "CAR_NO = ?" << QStringList{"京A1"};
+        QTest::newRow("first join ignored, then AND and OR")
+            << QStringList{"1|CAR_NO|LIKE|京A%", "0|CAR_OWNER|<>|张三", "1|CAR_NO|>=|京B"}
+            << "CAR_NO LIKE ? AND CAR_OWNER <> ? OR CAR_NO >= ?" << QStringList{"京A%", "张三", "京B"};
+        QTest::newRow("a column not offered is left out")
+            << QStringList{"0|PAID|>|0", "0|CAR_OWNER|=|李四"} << "CAR_OWNER = ?" << QStringList{"李四"};
+        QTest::newRow("a relation not offered is left out")
+            << QStringList{"0|CAR_NO|= 1 OR 1 =|x", "0|CAR_NO|like|x"} << "" << QStringList{};
+        QTest::newRow("a value is only a value")
+            << QStringList{"0|CAR_OWNER|=|O'Neil') OR (1=1"} << "CAR_OWNER = ?" << QStringList{"O'Neil') OR (1=1"};
+        QTest::newRow("no terms") << QStringList{} << "" << QStringList{};
+    }
+
+    void findCondition()
+    {
+        QFETCH(QStringList, terms);
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QVector<TFindTerm> t;
+        for (const QString& line : terms) {
+            const QStringList w = line.split(QLatin1Char('|'));
+            t.push_back({w[0] == QLatin1String("1"), w[1], w[2], w[3]});
+        }
+        const TCondition c = FindCondition(t, RepairFindFields());
+        QCOMPARE(c.Text, text);
+        QStringList bound;
+        for (const TFbValue& v : c.Params)
+            bound << v.AsString();
+        QCOMPARE(bound, values);
     }
 
     void filterAndBaseReplacement()

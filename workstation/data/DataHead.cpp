@@ -1,5 +1,7 @@
 #include "DataHead.h"
 
+#include <algorithm>
+
 #include "Gbk.h"
 
 #include <QLocale>
@@ -496,4 +498,31 @@ void TData::RunProc(TStoredProc* proc, TSPResultInfo& result)
     TSPResultInfo fresh;
     fresh.Success = proc->ParamByName(QStringLiteral("SUCESS")).AsInteger() != 0;
     result = fresh;
+}
+
+// ---- Finds ----------------------------------------------------------------------------
+
+const QStringList& FindRelations()
+{
+    static const QStringList relations = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+                                          QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                          QStringLiteral("LIKE")};
+    return relations;
+}
+
+TCondition FindCondition(const QVector<TFindTerm>& terms, const QVector<TFindField>& fields)
+{
+    TCondition c;
+    for (const TFindTerm& t : terms) {
+        const bool known = std::any_of(fields.begin(), fields.end(), [&t](const TFindField& f) { return f.Field == t.Field; });
+        if (!known || !FindRelations().contains(t.Relation))
+            continue;
+        const QString one = t.Field + QLatin1Char(' ') + t.Relation + QStringLiteral(" ?");
+        if (c.Text.isEmpty())
+            c.Text = one;
+        else
+            c.Text += (t.Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + one;
+        c.Params.append(TFbValue::FromText(t.Value));
+    }
+    return c;
 }

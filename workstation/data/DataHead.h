@@ -57,6 +57,26 @@ struct TCondition {
     bool IsEmpty() const { return Text.isEmpty(); }
 };
 
+// ---- Finds ----------------------------------------------------------------------------
+// A column a find may ask about, with the caption the user chooses it by.
+struct TFindField {
+    QString Caption;
+    QString Field;
+};
+// One term of a find: column, relation and the value typed; Or joins it to the terms before
+// it with OR instead of AND (ignored on the first).
+struct TFindTerm {
+    bool Or = false;
+    QString Field;
+    QString Relation;
+    QString Value;
+};
+// The relations a find offers: = < > <> <= >= LIKE.
+const QStringList& FindRelations();
+// The terms as a list condition, each value bound to its "?". Only the given fields and the
+// find's relations reach the text; a term with another field or relation is left out.
+TCondition FindCondition(const QVector<TFindTerm>& terms, const QVector<TFindField>& fields);
+
 class TData {
 public:
     TData();

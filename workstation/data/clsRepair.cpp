@@ -77,3 +77,10 @@ void TRepair::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result)
     AddText(proc, QStringLiteral("MEMO"));
     RunProc(proc, result);
 }
+
+const QVector<TFindField>& RepairFindFields()
+{
+    static const QVector<TFindField> fields = {{QStringLiteral("车牌号码"), QStringLiteral("CAR_NO")},
+                                               {QStringLiteral("车主姓名"), QStringLiteral("CAR_OWNER")}};
+    return fields;
+}

@@ -6,6 +6,9 @@
 
 class TConPool;
 
+// What the find over the repair orders asks about: 车牌号码 and 车主姓名.
+const QVector<TFindField>& RepairFindFields();
+
 // What the workshop already knows of a car: how many orders carry its plate, and the
 // customer of the latest of them.
 struct TPlateHistory {

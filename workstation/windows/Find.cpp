@@ -1,6 +1,7 @@
 #include "Find.h"
 
 #include "WindowHead.h"
+#include "clsRepair.h"
 #include "DataHead.h"
 #include "DataTool.h"
 #include "ListGrid.h"
@@ -54,8 +55,7 @@ TfrmFind::TfrmFind(QWidget* parent)
     rbOr->setGeometry(150, 6, 60, 22);
     cbbField = Chooser(QStringLiteral("查询字段"), editor, 80, 36, 120);
     cbbSymbol = Chooser(QStringLiteral("条件关系"), editor, 290, 36, 120);
-    cbbSymbol->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<>"),
-                         QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("LIKE")});
+    cbbSymbol->addItems(FindRelations());
     cbbSymbol->setCurrentIndex(0);
     edtValueStr = new TLabeledEdit(QStringLiteral("查询值"), editor);
     edtValueStr->SetBounds(80, 66, 330, 22);
@@ -80,8 +80,12 @@ void TfrmFind::Prepare(QString* answer, TCondition* condition)
 {
     FAnswer = answer;
     FCondition = condition;
-    FCaptions = {QStringLiteral("车牌号码"), QStringLiteral("车主姓名")};
-    FFields = {QStringLiteral("CAR_NO"), QStringLiteral("CAR_OWNER")};
+    FCaptions.clear();
+    FFields.clear();
+    for (const TFindField& f : RepairFindFields()) {
+        FCaptions << f.Caption;
+        FFields << f.Field;
+    }
     cbbField->clear();
     cbbField->addItems(FCaptions);
     cbbField->setCurrentIndex(0);
@@ -117,25 +121,16 @@ QString TfrmFind::BuildAnswer() const
 
 TCondition TfrmFind::BuildCondition() const
 {
-    TCondition c;
+    QVector<TFindTerm> terms;
     for (int r = 1; r < strgrdFind->RowCount(); ++r) {
-        const QString field = strgrdFind->Cells(2, r);
-        if (field.isEmpty())
-            continue;
-        // Only the window's own fields and relations reach the text.
-        const QString relation = strgrdFind->Cells(3, r);
-        if (!FFields.contains(field) || cbbSymbol->findText(relation, Qt::MatchExactly) < 0)
-            continue;
-        const QString one = field + QLatin1Char(' ') + relation + QStringLiteral(" ?");
-        if (c.Text.isEmpty())
-            c.Text = one;
-        else
-            c.Text += QLatin1Char(' ')
-                + (strgrdFind->Cells(0, r) == QStringLiteral("OR") ? QStringLiteral("OR") : QStringLiteral("AND"))
-                + QLatin1Char(' ') + one;
-        c.Params.append(TFbValue::FromText(UnquotedStr(strgrdFind->Cells(4, r))));
+        TFindTerm t;
+        t.Or = strgrdFind->Cells(0, r) == QStringLiteral("OR");
+        t.Field = strgrdFind->Cells(2, r);
+        t.Relation = strgrdFind->Cells(3, r);
+        t.Value = UnquotedStr(strgrdFind->Cells(4, r));
+        terms << t;
     }
-    return c;
+    return FindCondition(terms, RepairFindFields());
 }
 
 void TfrmFind::DeleteCondition()

@@ -3,44 +3,21 @@
 // empty list whatever the grid held, a closed list leaving the grid alone, and Refresh.
 #include "DataHead.h"
 #include "DbFixture.h"
+#include "OrdersList.h"
 #include "ListGrid.h"
 #include "StringGrid.h"
 
 #include <QtTest>
 
-namespace {
-
-TRecInfo Col(const char* field, const char* caption, int maxLength, int width, bool visible = true)
-{
-    TRecInfo c;
-    c.FieldName = QString::fromUtf8(field);
-    c.Caption = QString::fromUtf8(caption);
-    c.MaxLength = maxLength;
-    c.Width = width;
-    c.Visible = visible;
-    return c;
-}
-
-}   // namespace
-
 class TestListGrid : public QObject {
     Q_OBJECT
 
     TDbFixture Db;
-    TDataSet* FSet = nullptr;
+    TDataSetLoan FSet;
     qint64 FFirst = 0;   // the first of the two open orders
 
-    // A list over the orders with four columns, the second one hidden.
-    std::unique_ptr<TData> Orders(const QString& filter)
-    {
-        auto d = std::make_unique<TData>();
-        d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"));
-        d->Columns = {Col("ID", "编号", 6, 50), Col("MEMO", "备注", 128, 80, false), Col("CAR_NO", "车牌号码", 16, 80),
-                      Col("REPAIR_DATE", "送修日期", 10, 90)};
-        d->SetDataSet(FSet);
-        d->SetFilter(filter);
-        return d;
-    }
+    // The four-column list over the orders, on the test's data set.
+    std::unique_ptr<TData> Orders(const QString& filter) { return OrdersList(FSet.get(), filter); }
 
 private slots:
     void initTestCase()
@@ -57,14 +34,13 @@ private slots:
                                 "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, IS_PAY, REPAIR_DATE, MEMO) "
                                 "VALUES ('EMPTYDATE', '无日期', '2', 1, DATE '1900-01-01', '')"})
             Db.Pool().Execute(QString::fromUtf8(sql));
-        FSet = Db.Pool().GetDataSet();
+        FSet = TDataSetLoan(&Db.Pool());
         QVERIFY(FSet);
     }
 
     void cleanupTestCase()
     {
-        if (FSet)
-            Db.Pool().FreeDataSet(FSet);
+        FSet.reset();
         Db.TearDown();
     }
 

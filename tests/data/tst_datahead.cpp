@@ -4,6 +4,7 @@
 #include "DataHead.h"
 #include "clsRepair.h"
 #include "DbFixture.h"
+#include "OrdersList.h"
 
 #include <QtTest>
 
@@ -30,16 +31,6 @@ const char* const FillOrders =
     "  VALUES ('EMPTYDATE', '无日期', '2', 0, DATE '1900-01-01', ''); "
     "END";
 
-TRecInfo Col(const char* field, const char* caption, int maxLength, int width, bool visible = true)
-{
-    TRecInfo c;
-    c.FieldName = QString::fromUtf8(field);
-    c.Caption = QString::fromUtf8(caption);
-    c.MaxLength = maxLength;
-    c.Width = width;
-    c.Visible = visible;
-    return c;
-}
 
 }   // namespace
 
@@ -49,17 +40,8 @@ class TestDataHead : public QObject {
     TDbFixture Db;
     TDataSetLoan FSet;
 
-    // A list over the orders with four columns, the second one hidden.
-    std::unique_ptr<TData> Orders(const QString& filter = QString())
-    {
-        auto d = std::make_unique<TData>();
-        d->SetBaseSQL(QStringLiteral("SELECT * FROM V_REPAIR"));
-        d->Columns = {Col("ID", "编号", 6, 50), Col("MEMO", "备注", 128, 80, false), Col("CAR_NO", "车牌号码", 16, 80),
-                      Col("REPAIR_DATE", "送修日期", 10, 90)};
-        d->SetDataSet(FSet.get());
-        d->SetFilter(filter);
-        return d;
-    }
+    // The four-column list over the orders, on the test's data set.
+    std::unique_ptr<TData> Orders(const QString& filter = QString()) { return OrdersList(FSet.get(), filter); }
 
 private slots:
     void initTestCase()

@@ -100,6 +100,16 @@ bool TFindGrid::ChooseCurrent()
     return true;
 }
 
+bool TFindGrid::ChooseByEnter(QWidget* next)
+{
+    if (!isVisible() || Row() <= 0)
+        return false;
+    RunGuarded([this] { ChooseCurrent(); });
+    if (next)
+        next->setFocus();
+    return true;
+}
+
 void TFindGrid::wheelEvent(QWheelEvent* e)
 {
     // Turned down at the end, even while every match fetched fits and no scroll bar shows.

@@ -26,6 +26,9 @@ public:
     void FetchMore();
     // Chooses the current match (as a double click does); false when none is current.
     bool ChooseCurrent();
+    // Enter on the matches: chooses the current one (an error shown, not thrown) and moves the
+    // focus to next. False, and nothing done, while the grid is hidden or no match is current.
+    bool ChooseByEnter(QWidget* next);
 
 signals:
     void Chosen(int row);

@@ -272,11 +272,11 @@ void TTriple::OpenList()
 
 void TTriple::Fill(const QString* keyword)
 {
-    if (!FGrid || !FDataSet || !IsLookupWord(FDicName))
+    if (!FGrid || !FLoan || !IsLookupWord(FDicName))
         return;
     QVector<TLookupEntry> entries;
     try {
-        entries = keyword ? FindLookupEntries(*FDataSet, FDicName, *keyword) : ReadLookupEntries(*FDataSet, FDicName);
+        entries = keyword ? FindLookupEntries(*FLoan.get(), FDicName, *keyword) : ReadLookupEntries(*FLoan.get(), FDicName);
     } catch (const std::exception& e) {
         // The list stays open on what it showed; the user may search again or cancel.
         FBusy = true;

@@ -43,15 +43,10 @@ public:
     void SetMaxLength(int n) { FMaxLength = n; }
     int TextWidth() const { return FTextWidth; }
     void SetTextWidth(int width);
-    TDataSet* DataSet() const { return FDataSet; }
-    void SetDataSet(TDataSet* dataSet) { FDataSet = dataSet; }
+    TDataSet* DataSet() const { return FLoan.get(); }
     // A data set of the pool lent to the list: the field keeps the loan until it is lent
     // another (an empty one hands it back) or the field goes.
-    void LendDataSet(TDataSetLoan loan)
-    {
-        FLoan = std::move(loan);
-        FDataSet = FLoan.get();
-    }
+    void LendDataSet(TDataSetLoan loan) { FLoan = std::move(loan); }
     QString DicName() const { return FDicName; }
     void SetDicName(const QString& name) { FDicName = name.toUpper(); }
 
@@ -114,8 +109,7 @@ private:
     bool FShowGrid = true;
     int FMaxLength = 0;
     int FTextWidth = 130;
-    TDataSet* FDataSet = nullptr;
-    TDataSetLoan FLoan;   // what LendDataSet lent, which FDataSet then is
+    TDataSetLoan FLoan;   // what LendDataSet lent: the list's data set
     QString FDicName;
 
     TMouse FMouse = TMouse::Normal;

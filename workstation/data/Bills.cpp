@@ -129,12 +129,10 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
             pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - ? WHERE ID = ? AND STOCK_COUNT >= ?"),
                          {I(count), I(line.StockId), I(count)});
         if (changed.RowsAffected == 0) {
-            const TFbResult now =
-                pool.Execute(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(line.StockId)});
-            if (now.RowCount() == 0)
+            const std::optional<qint64> now = ReadLotStock(pool, line.StockId);
+            if (!now)
                 throw TBillRefused(LotGoneText(line.StockId));
-            throw TBillRefused(
-                ShortOfStockText(line.StockId, lot.Name, now.At(0, 0).AsInt64() + lot.Taken, lot.Wanted));
+            throw TBillRefused(ShortOfStockText(line.StockId, lot.Name, *now + lot.Taken, lot.Wanted));
         }
         lot.Taken += count;
         const TFbResult r = pool.Execute(

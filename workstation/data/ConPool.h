@@ -1,8 +1,8 @@
 #pragma once
 // The workstation's one attachment to the database, with a pool of cached data sets that
 // callers borrow and hand back, one shared statement, one shared stored-procedure executor
-// and units of work run in one transaction. Without an explicit transaction every statement runs in a
-// read-committed transaction of its own that is committed before the call returns.
+// and units of work run in one transaction. Without an explicit transaction every statement
+// runs in a read-committed transaction of its own that is committed before the call returns.
 #include "FbClient.h"
 
 #include <QString>

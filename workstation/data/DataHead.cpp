@@ -1,10 +1,10 @@
 #include "DataHead.h"
 
-#include <algorithm>
-
 #include "Gbk.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>

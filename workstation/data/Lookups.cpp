@@ -38,9 +38,8 @@ QString LookupListStatement(const QString& word)
 
 QVector<TLookupEntry> ReadLookupEntries(TDataSet& set, const QString& word)
 {
-    if (!IsLookupWord(word))
-        return {};
-    return ReadEntries(set, LookupListStatement(word), {});
+    const QString sql = LookupListStatement(word);
+    return sql.isEmpty() ? QVector<TLookupEntry>() : ReadEntries(set, sql, {});
 }
 
 QVector<TLookupEntry> FindLookupEntries(TDataSet& set, const QString& word, const QString& keyword)

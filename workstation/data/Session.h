@@ -4,7 +4,6 @@
 #include "FunctionList.h"
 
 #include <QString>
-#include <QStringList>
 
 class TConPool;
 

@@ -21,7 +21,8 @@ bool EmployeeNameTaken(TConPool& pool, const QString& name, qint64 exceptId)
 
 TEmployee::TEmployee()
 {
-    SetBaseSQL(QStringLiteral("SELECT * FROM V_EMPLOYEE"), {QStringLiteral("EMPLOYEE_NAME <> ") + QuotedStr(AdministratorName)});
+    SetBaseSQL(QStringLiteral("SELECT * FROM V_EMPLOYEE"),
+               {QStringLiteral("EMPLOYEE_NAME <> ") + QuotedStr(AdministratorName)});
     Columns.reserve(14);
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 6, 50);
     AddColumn(QStringLiteral("EMPLOYEE_NAME"), QStringLiteral("姓名"), 16, 50);

@@ -10,9 +10,10 @@ namespace FunctionTexts {
 const QString NotYet = QStringLiteral("“%1”的窗口尚未提供，请等待新的版本。");
 }   // namespace FunctionTexts
 
-bool OpenModule(const QString& functionName, int mode, TData* list)
+namespace {
+
+bool OpenRow(const TModule* module, int mode, TData* list)
 {
-    const TModule* module = FindModule(functionName);
     if (!module)
         return false;
     if (!module->Window) {
@@ -22,6 +23,18 @@ bool OpenModule(const QString& functionName, int mode, TData* list)
     }
     module->Window(mode, list);
     return true;
+}
+
+}   // namespace
+
+bool OpenModule(const QString& functionName, int mode, TData* list)
+{
+    return OpenRow(FindModule(functionName), mode, list);
+}
+
+bool OpenModule(TFunction function, int mode, TData* list)
+{
+    return OpenRow(FindModule(function), mode, list);
 }
 
 QString ExportLine(const QStringList& cells)

@@ -16,6 +16,7 @@ class TData;
 // the name; a function whose window is still to come says so. No permission is checked
 // here; the callers do that.
 bool OpenModule(const QString& functionName, int mode, TData* list);
+bool OpenModule(TFunction function, int mode, TData* list);
 
 // One line of the list export: the cells joined by tabs, a cell holding a blank or any
 // character at or below it, a double quote or a comma written in double quotes (inner

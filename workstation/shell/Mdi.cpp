@@ -247,14 +247,11 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
 {
     if (!node || !node->parent())
         return;
-    const QString caption = node->text(0);
-    if (!CheckRight(caption, rtRead))
-        return;
-    const TModule* module = FindModule(caption);
-    if (!module)
+    const TModule* module = FindModule(node->text(0));
+    if (!module || !CheckRight(module->Function, rtRead))
         return;
     if (!module->MakeList) {
-        OpenModule(caption, ModeNew, nullptr);
+        OpenModule(module->Function, ModeNew, nullptr);
         return;
     }
 
@@ -296,8 +293,8 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
 
     FillGrid(*FCurrent, FGrid);
     ShowPageState();
-    FTip->setText(QStringLiteral("业务导航：%1->%2").arg(node->parent()->text(0), caption));
-    Symbol.ModuleName = caption;
+    FTip->setText(QStringLiteral("业务导航：%1->%2").arg(node->parent()->text(0), module->Name));
+    Symbol.ModuleName = module->Name;
 }
 
 void TfrmMdi::ShowPageState()
@@ -335,11 +332,10 @@ void TfrmMdi::dtbMainClick()
             return;
         // A list restricted by its function (the history to settled orders) stays restricted
         // whatever is found in it: the restriction is part of the list's base condition.
-        const QString filter = condition.Text;
         const QString oldFilter = FCurrent->Filter;
         const QVector<TFbValue> oldParams = FCurrent->FilterParams();
         FCurrent->Close();
-        FCurrent->SetFilter(filter, condition.Params);
+        FCurrent->SetFilter(condition.Text, condition.Params);
         try {
             FCurrent->Open();
         } catch (...) {
@@ -454,7 +450,7 @@ bool TfrmMdi::strgrdMainRightClick(const QPoint& globalPos, bool popUp)
     const TModule* module = FindModule(Symbol.ModuleName);
     if (FGrid->Row() == 0 || FGrid->Cells(0, 1).isEmpty() || !module || !module->OffersPayment)
         return false;
-    if (!CheckRight(FunctionName(TFunction::Payment), rtRead))
+    if (!CheckRight(TFunction::Payment, rtRead))
         return false;
     if (popUp)
         pmMain->popup(globalPos);
@@ -463,10 +459,10 @@ bool TfrmMdi::strgrdMainRightClick(const QPoint& globalPos, bool popUp)
 
 void TfrmMdi::popPaymentClick()
 {
-    if (!CheckRight(FunctionName(TFunction::Payment), rtRead))
+    if (!CheckRight(TFunction::Payment, rtRead))
         return;
     MakeCurrent(FGrid->Row());
-    OpenModule(FunctionName(TFunction::Payment), ModeNew, FCurrent.get());
+    OpenModule(TFunction::Payment, ModeNew, FCurrent.get());
 }
 
 void TfrmMdi::ExportGrid()
@@ -496,7 +492,7 @@ void TfrmMdi::mnuClearStockClick()
 
 void TfrmMdi::mnuTheUnitClick()
 {
-    OpenModule(FunctionName(TFunction::TheUnit), ModeNew, nullptr);
+    OpenModule(TFunction::TheUnit, ModeNew, nullptr);
 }
 
 void TfrmMdi::mnuPassWordClick()
@@ -507,7 +503,7 @@ void TfrmMdi::mnuPassWordClick()
 
 void TfrmMdi::mnuRightClick()
 {
-    OpenModule(FunctionName(TFunction::Right), ModeNew, nullptr);
+    OpenModule(TFunction::Right, ModeNew, nullptr);
 }
 
 void TfrmMdi::mnuExitSysClick()

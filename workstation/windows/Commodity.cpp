@@ -83,5 +83,5 @@ void TfrmCommodity::dtbCommodityClick()
 
 void OpenCommodity(int mode, TData* list)
 {
-    OpenRecordWindow<TfrmCommodity, TCommodity>(mode, list, QStringLiteral("商品字典"), QStringLiteral("商品"));
+    OpenRecordWindow<TfrmCommodity, TCommodity>(mode, list, TFunction::Commodity, QStringLiteral("商品"));
 }

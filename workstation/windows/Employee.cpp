@@ -151,5 +151,5 @@ void TfrmEmployee::dtbEmployeeClick()
 
 void OpenEmployee(int mode, TData* list)
 {
-    OpenRecordWindow<TfrmEmployee, TEmployee>(mode, list, QStringLiteral("人事档案"), QStringLiteral("员工"));
+    OpenRecordWindow<TfrmEmployee, TEmployee>(mode, list, TFunction::Employee, QStringLiteral("员工"));
 }

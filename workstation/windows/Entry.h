@@ -102,13 +102,13 @@ bool RunListSave(TData* list, int id);
 void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()>& save);
 
 // Opens the record window modally on the main window's list, for new or edit; a list of
-// another kind is told to the user. list: "%1" in "请先在“%1”中打开%2列表。", what: "%2".
+// another kind is told to the user: "请先在“<the function's name>”中打开<what>列表。".
 template <class TWindow, class TList>
-void OpenRecordWindow(int mode, TData* list, const QString& module, const QString& what)
+void OpenRecordWindow(int mode, TData* list, TFunction function, const QString& what)
 {
     auto* own = dynamic_cast<TList*>(list);
     if (!own) {
-        ShowMsg(QStringLiteral("请先在“%1”中打开%2列表。").arg(module, what), Texts::CaptionInfo,
+        ShowMsg(QStringLiteral("请先在“%1”中打开%2列表。").arg(FunctionName(function), what), Texts::CaptionInfo,
                 TMsgIcon::Information);
         return;
     }

@@ -127,7 +127,7 @@ void TfrmPayment::dtbPaymentClick()
 void OpenPayment(int, TData* list)
 {
     if (!list) {
-        ShowMsg(QStringLiteral("请先在“送修登记”中选择要结账的维修单。"), Texts::CaptionInfo, TMsgIcon::Information);
+        ShowMsg(QStringLiteral("请先在“%1”中选择要结账的维修单。").arg(FunctionName(TFunction::Repair)), Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
     TfrmPayment frm(QApplication::activeWindow());

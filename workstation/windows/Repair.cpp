@@ -241,7 +241,7 @@ void OpenRepair(int mode, TData* list)
 {
     auto* repair = dynamic_cast<TRepair*>(list);
     if (!repair) {
-        ShowMsg(QStringLiteral("请先在“送修登记”中打开送修单列表。"), Texts::CaptionInfo, TMsgIcon::Information);
+        ShowMsg(QStringLiteral("请先在“%1”中打开送修单列表。").arg(FunctionName(TFunction::Repair)), Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
     TfrmRepair frm(repair, mode == ModeEdit, QApplication::activeWindow());

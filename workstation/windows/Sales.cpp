@@ -234,12 +234,7 @@ void TfraSales::dbgrdFindDblClick()
 
 bool TfraSales::ChooseByEnter()
 {
-    if (!FReadOnly && dbgrdFind->Row() > 0 && dbgrdFind->isVisible()) {
-        RunGuarded([this] { dbgrdFind->ChooseCurrent(); });
-        edtOutCount->setFocus();
-        return true;
-    }
-    return false;
+    return !FReadOnly && dbgrdFind->ChooseByEnter(edtOutCount);
 }
 
 void TfraSales::dtbSubClick()

@@ -80,13 +80,7 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
 
     // Enter moves on and Esc back; Enter on a match chooses it, as a double click does, so the
     // keyboard alone will do.
-    EnterMovesOn(this, {{dbgrdFind, [this] {
-                             if (!dbgrdFind->isVisible() || dbgrdFind->Row() <= 0)
-                                 return false;
-                             RunGuarded([this] { dbgrdFind->ChooseCurrent(); });
-                             edtInCount->setFocus();
-                             return true;
-                         }}});
+    EnterMovesOn(this, {{dbgrdFind, [this] { return dbgrdFind->ChooseByEnter(edtInCount); }}});
     edtFind->installEventFilter(this);
 
     connect(dtbStorage, &TDataToolBar::OnClick, this, Guarded(this, &TfrmStorage::dtbStorageClick));

@@ -106,5 +106,5 @@ void TfrmSupplier::dtbSupplierClick()
 
 void OpenSupplier(int mode, TData* list)
 {
-    OpenRecordWindow<TfrmSupplier, TSupplier>(mode, list, QStringLiteral("供应商"), QStringLiteral("供应商"));
+    OpenRecordWindow<TfrmSupplier, TSupplier>(mode, list, TFunction::Supplier, QStringLiteral("供应商"));
 }

@@ -124,5 +124,5 @@ void TfrmTool::dtbToolClick()
 
 void OpenTool(int mode, TData* list)
 {
-    OpenRecordWindow<TfrmTool, TTool>(mode, list, QStringLiteral("工具管理"), QStringLiteral("工具"));
+    OpenRecordWindow<TfrmTool, TTool>(mode, list, TFunction::Tool, QStringLiteral("工具"));
 }

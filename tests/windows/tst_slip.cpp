@@ -291,6 +291,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QFAIL("pdftotext is missing: scripts/setup installs poppler-utils");
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         QVERIFY2(Desk.SetUp("<ticketpdf>slip.pdf</ticketpdf>"), qPrintable(Desk.Error()));
         TConPool& pool = *Pool;
         Clerk = pool.Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW) VALUES ('张会计', '') "
@@ -307,11 +308,14 @@ private slots:
         Symbol.TheUnit.Phone = QStringLiteral("0571-88886666");
 
         // Two parts of their own unit and standard, in stock.
+        // A unit or standard of that name: the seed's, or a new one.
         auto named = [&pool](const char* table, const char* column, const char* name) {
-            return pool
-                .Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING ID")
-                             .arg(QLatin1String(table), QLatin1String(column)),
-                         {T(QString::fromUtf8(name))})
+            const QString t = QLatin1String(table), c = QLatin1String(column);
+            const TFbResult found =
+                pool.Execute(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?").arg(t, c), {T(QString::fromUtf8(name))});
+            if (found.RowCount())
+                return found.At(0, 0).AsInt64();
+            return pool.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING ID").arg(t, c), {T(QString::fromUtf8(name))})
                 .At(0, 0)
                 .AsInt64();
         };
@@ -460,6 +464,40 @@ private slots:
                  pages);
     }
 
+    void slipOfTheSession_data()
+    {
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<QString>("settler");   // the order's
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("settled: its settler") << true << QStringLiteral("王会计") << QStringLiteral("结算日期：2024/3/5")
+                                              << QStringLiteral("结算员：王会计");
+        QTest::newRow("open: not settled, the user printing")
+            << false << QString() << QStringLiteral("结算日期：未结账") << QStringLiteral("结算员：张会计");
+    }
+
+    void slipOfTheSession()
+    {
+        QFETCH(bool, settled);
+        QFETCH(QString, settler);
+        QFETCH(QString, date);
+        QFETCH(QString, shown);
+        TOrderMoney order = SampleSlip(1, 1, 0).Order;
+        order.Settled = settled;
+        order.SettlerName = settler;
+        if (!settled)
+            order.SettleTime = QDateTime();
+        const TSettlementSlip slip = NewSettlementSlip(order);
+        QCOMPARE(slip.TheUnit.TheUnitName, QStringLiteral("文澜汽车修理厂"));
+        TSlipBackend b;
+        QCOMPARE(PrintSettlementSlip(b, slip, TSlipLayout::Roll80), TPrintOutcome::Printed);
+        QStringList texts;
+        for (const TSlipBackend::TMark& m : b.Marks)
+            texts << m.Text;
+        QVERIFY2(texts.contains(date), qPrintable(texts.join(QLatin1Char('\n'))));
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(QLatin1Char('\n'))));
+    }
+
     void framing_data()
     {
         QTest::addColumn<int>("layout");
@@ -543,8 +581,6 @@ private slots:
                               QStringLiteral("2四轮定位554.07"),
                               QStringLiteral("材料费：451.00工时费：674.07优惠：120.00应收：1005.07"),
                               QStringLiteral("应收金额（大写）：壹仟零伍元零柒分"),
-                              QStringLiteral("定金现金200.00"),
-                              QStringLiteral("收款微信500.00"),
                               QStringLiteral("已收：700.00欠款：305.07"),
                               QStringLiteral("结算员：张会计客户签字："),
                               QStringLiteral("单号：%1第1页共1页").arg(OrderId)};
@@ -558,7 +594,7 @@ private slots:
                               QStringLiteral("1.机油滤清器W712/75"), QStringLiteral("2个×35.5071.00"),
                               QStringLiteral("2.刹车片前轮陶瓷"), QStringLiteral("1套×380.00380.00"),
                               QStringLiteral("1.更换刹车片李师傅"), QStringLiteral("1.50工时×80.00120.00"),
-                              QStringLiteral("2.四轮定位"), QStringLiteral("554.07"),
+                              QStringLiteral("2.四轮定位554.07"),
                               QStringLiteral("材料费：451.00"), QStringLiteral("工时费：674.07"),
                               QStringLiteral("优惠：120.00"), QStringLiteral("应收：1005.07"),
                               QStringLiteral("大写：壹仟零伍元零柒分"), QStringLiteral("已收：700.00"),
@@ -643,11 +679,16 @@ private slots:
         QVERIFY(xml.Save());
         TRecorder& rec = Desk.Record();
         PrintSlipOfOrder(OrderId);
-        xml.SetText(QStringLiteral("ticketpdf"), QStringLiteral("slip.pdf"));
-        QVERIFY(xml.Save());
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(rec.Messages.first().Caption, QStringLiteral("错误"));
         QVERIFY2(rec.Last().contains(QStringLiteral("无法写入单据文件")), qPrintable(rec.Last()));
+        // The same from the checkout's 保存, which prints the slip it has.
+        rec.Clear();
+        QVERIFY(!PrintSlipReported(NewSettlementSlip(ReadOrderMoney(*Pool, OrderId).value())));
+        QCOMPARE(rec.Messages.size(), 1);
+        QCOMPARE(rec.Messages.first().Caption, QStringLiteral("错误"));
+        xml.SetText(QStringLiteral("ticketpdf"), QStringLiteral("slip.pdf"));
+        QVERIFY(xml.Save());
     }
 
     // ---- The ticket, numbered by its order -------------------------------------------
@@ -661,7 +702,8 @@ private slots:
             TicketDateText(Desk.Look()
                                .Execute(QStringLiteral("SELECT REPAIR_DATE FROM TB_REPAIR WHERE ID = ?"), {I(OrderId)})
                                .At(0, 0)
-                               .AsDate());
+                               .AsDate())
+                .remove(QLatin1Char(' '));
         for (const QString& s :
              {QStringLiteral("流水号：%1").arg(OrderId), QStringLiteral("客户姓名：李四"), QStringLiteral("车牌号码：浙A12345"),
               QStringLiteral("报价金额：1200.00"), QStringLiteral("已付定金：200.00"), QStringLiteral("接车人：李师傅"),

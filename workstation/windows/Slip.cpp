@@ -326,7 +326,7 @@ void TA4Slip::Compose(const TSettlementSlip& s)
            {0.10, QStringLiteral("工时"), TAlign::Right},
            {0.14, QStringLiteral("单价"), TAlign::Right},
            {0.16, QStringLiteral("金额"), TAlign::Right},
-           {0.18, QStringLiteral("维修工"), TAlign::Left}},
+           {0.18, QStringLiteral("维修工"), TAlign::Center}},
           labour);
 
     // The totals and their capital form stay on one sheet.
@@ -435,12 +435,15 @@ void TRollSlip::Compose(const TSettlementSlip& s)
     Line(QStringLiteral("工时（项目 维修工 / 工时 × 单价  金额）"));
     n = 0;
     for (const TLabourLineRead& l : o.Labour) {
-        Line(QStringLiteral("%1. %2 %3").arg(++n).arg(l.Item, l.WorkerName).trimmed());
-        const QString counted = l.Hours.isEmpty() && l.Rate.isEmpty()
-            ? QString()
-            : QStringLiteral("   %1工时 × %2").arg(l.Hours.isEmpty() ? QStringLiteral("-") : l.Hours,
-                                                    l.Rate.isEmpty() ? QStringLiteral("-") : l.Rate);
-        Pair(counted, l.Amount);
+        const QString item = QStringLiteral("%1. %2 %3").arg(++n).arg(l.Item, l.WorkerName).trimmed();
+        if (l.Hours.isEmpty() && l.Rate.isEmpty()) {   // a fixed price: its amount beside it
+            Pair(item, l.Amount);
+            continue;
+        }
+        Line(item);
+        Pair(QStringLiteral("   %1工时 × %2").arg(l.Hours.isEmpty() ? QStringLiteral("-") : l.Hours,
+                                                  l.Rate.isEmpty() ? QStringLiteral("-") : l.Rate),
+             l.Amount);
     }
     if (o.Labour.isEmpty())
         Line(QStringLiteral("   （无）"));

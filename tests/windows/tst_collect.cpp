@@ -15,6 +15,7 @@
 #include "SalesTest.h"
 #include "Values.h"
 #include "clsRepair.h"
+#include "WindowHead.h"
 #include "Workstation.h"
 
 #include <QtTest>
@@ -28,7 +29,8 @@ void Type(QLineEdit* e, const QString& text)
 {
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    if (!text.isEmpty())   // as one key that gives the text: Chinese too
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 }   // namespace

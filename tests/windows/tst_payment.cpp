@@ -26,6 +26,7 @@
 #include "Workstation.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -40,7 +41,8 @@ void Type(QLineEdit* e, const QString& text)
 {
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    if (!text.isEmpty())   // as one key that gives the text: Chinese too
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 // The entry of a labour line, then 加入. amount: typed only when not null.
@@ -94,7 +96,8 @@ class TestPayment : public QObject {
     QString Parts(qint64 id)
     {
         return Rows(Desk.Look(),
-                    QStringLiteral("SELECT STOCK_ID, OUT_COUNT, OUT_PRICE FROM TB_SALES WHERE SALES_TYPE = ? ORDER BY ID"),
+                    QStringLiteral(
+                        "SELECT STOCK_ID, OUT_COUNT, OUT_PRICE FROM TB_SALES WHERE SALES_TYPE = ? ORDER BY ID"),
                     {I(id)});
     }
     QString Labour(qint64 id)
@@ -123,8 +126,9 @@ class TestPayment : public QObject {
     }
     qint64 NewOrder()
     {
-        return Pool->Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) VALUES "
-                                            "('京A00001', '王先生', '139') RETURNING ID"))
+        return Pool
+            ->Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) VALUES "
+                                     "('京A00001', '王先生', '139') RETURNING ID"))
             .At(0, 0)
             .AsInt64();
     }
@@ -364,6 +368,45 @@ private slots:
         Audited();
     }
 
+    // Reopened (反结账) and corrected to less than was paid: the excess is given back by the
+    // method chosen, and the order settles with nothing owed.
+    void refundAfterReversal()
+    {
+        TRecorder rec;
+        const qint64 order = NewOrder();
+        TCheckout first;
+        first.RepairId = order;
+        first.OperatorId = Clerk;
+        first.Settle = true;
+        first.NewLabour = {{QStringLiteral("钣金喷漆"), QString(), QString(), QStringLiteral("500"), 0}};
+        first.Payments = {{CashMethodId, QStringLiteral("500")}};
+        SaveCheckout(*Pool, first);
+        ReverseCheckout(*Pool, order, QStringLiteral("价格填错"), Clerk);
+        auto w = Checkout(order);
+        QVERIFY(!w->OrderPaid());
+        QCOMPARE(w->edtPaid->text(), QStringLiteral("500.00"));
+        QVERIFY(w->edtRefund->isHidden());
+        w->tabLines->setCurrentIndex(1);
+        ClickLabourLine(w->fraLabour, 1);
+        Click(w->fraLabour->dtbSub, opEdit);
+        w->fraLabour->edtAmount->setText(QStringLiteral("300"));
+        Click(w->fraLabour->dtbSub, opAddToList);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(w->edtDue->text(), QStringLiteral("300.00"));
+        QVERIFY(w->edtRefund->isVisible());
+        QCOMPARE(w->edtRefund->text(), QStringLiteral("200.00"));
+        QCOMPARE(w->edtOwed->text(), QStringLiteral("0.00"));
+        QCOMPARE(Share(w.get(), "现金")->text(), QString());   // nothing to take
+        QVERIFY(w->cmbRefundMethod->isVisible());
+        w->cmbRefundMethod->setCurrentIndex(w->cmbRefundMethod->findText(QStringLiteral("微信")));
+        Click(w->dtbPayment, opSave);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(Order(order), QStringLiteral("1|0.00|300.00|300.00|"));
+        QCOMPARE(Payments(order), QStringLiteral("2|1|500.00;3|2|-200.00"));
+        QCOMPARE(Labour(order), QStringLiteral("钣金喷漆|||300.00|"));
+        Audited();
+    }
+
     // Saved lines of an open order taken back: a removed part returns to its lot; a part line
     // entered anew gives its count back before it takes the new one.
     void savedLinesTakenBack()
@@ -386,7 +429,8 @@ private slots:
         }
         QCOMPARE(Held(Pads), pads - 3);
         QCOMPARE(Held(Belt), qint64(0));
-        const qint64 checkLine = Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_LABOUR WHERE REPAIR_ID = ?"), {I(order)});
+        const qint64 checkLine =
+            Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_LABOUR WHERE REPAIR_ID = ?"), {I(order)});
         auto w = Checkout(order);
         TfraSales* f = w->fraSales;
         QCOMPARE(w->edtParts->text(), QStringLiteral("970.00"));
@@ -427,7 +471,8 @@ private slots:
         QStringList workers;
         for (int k = 0; k < f->cmbWorker->count(); ++k)
             workers << f->cmbWorker->itemText(k);
-        QCOMPARE(workers, (QStringList{QString(), QStringLiteral("赵收银"), QStringLiteral("钱师傅")}));   // in service only
+        QCOMPARE(workers,
+                 (QStringList{QString(), QStringLiteral("赵收银"), QStringLiteral("钱师傅")}));   // in service only
         f->cmbItem->setFocus();
         QTest::keyClick(f->cmbItem, Qt::Key_Down);
         QTest::keyClick(f->cmbItem, Qt::Key_Down);
@@ -471,32 +516,38 @@ private slots:
                                  << "1"
                                  << "80"
                                  << ""
-                                 << "工时第 2 行没有填写项目" << "项目";
+                                 << "工时第 2 行没有填写项目"
+                                 << "项目";
         QTest::newRow("no amount") << "洗车"
                                    << ""
                                    << ""
                                    << ""
-                                   << "工时第 2 行没有填写金额" << "金额";
+                                   << "工时第 2 行没有填写金额"
+                                   << "金额";
         QTest::newRow("rate without hours") << "洗车"
                                             << ""
                                             << "20"
                                             << ""
-                                            << "工时第 2 行没有填写金额" << "金额";
+                                            << "工时第 2 行没有填写金额"
+                                            << "金额";
         QTest::newRow("hours too many") << "大修"
                                         << "1000"
                                         << "80"
                                         << ""
-                                        << "工时" << "工时";
+                                        << "工时"
+                                        << "工时";
         QTest::newRow("negative rate") << "大修"
                                        << "1"
                                        << "-5"
                                        << ""
-                                       << "单价“-5”" << "单价";
+                                       << "单价“-5”"
+                                       << "单价";
         QTest::newRow("amount three decimals") << "洗车"
                                                << ""
                                                << ""
                                                << "1.234"
-                                               << "金额“1.234”" << "金额";
+                                               << "金额“1.234”"
+                                               << "金额";
     }
 
     void labourLineRefused()
@@ -523,9 +574,9 @@ private slots:
         if (!amount.isEmpty())
             QCOMPARE(f->edtAmount->text(), amount);
         QWidget* field = focus == QStringLiteral("项目") ? static_cast<QWidget*>(f->cmbItem)
-            : focus == QStringLiteral("工时")           ? static_cast<QWidget*>(f->edtHours)
-            : focus == QStringLiteral("单价")           ? static_cast<QWidget*>(f->edtRate)
-                                                        : static_cast<QWidget*>(f->edtAmount);
+            : focus == QStringLiteral("工时")            ? static_cast<QWidget*>(f->edtHours)
+            : focus == QStringLiteral("单价")            ? static_cast<QWidget*>(f->edtRate)
+                                                         : static_cast<QWidget*>(f->edtAmount);
         QTRY_VERIFY(QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(w->edtLabour->text(), QStringLiteral("20.00"));
     }
@@ -538,17 +589,23 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("says");   // the message's start
         QTest::newRow("discount letters") << "优惠"
-                                          << "十元" << "优惠“十元”";
+                                          << "十元"
+                                          << "优惠“十元”";
         QTest::newRow("discount negative") << "优惠"
-                                           << "-5" << "优惠“-5”不能为负数";
+                                           << "-5"
+                                           << "优惠“-5”不能为负数";
         QTest::newRow("discount above total") << "优惠"
-                                              << "1000" << "优惠 1000.00 元超过合计 265.00 元";
+                                              << "1000"
+                                              << "优惠 1000.00 元超过合计 265.00 元";
         QTest::newRow("share three decimals") << "微信"
-                                              << "1.234" << "微信“1.234”";
+                                              << "1.234"
+                                              << "微信“1.234”";
         QTest::newRow("non-cash above balance") << "微信"
-                                                << "300" << "微信合计 300.00 元，超过本次应收 265.00 元";
+                                                << "300"
+                                                << "微信合计 300.00 元，超过本次应收 265.00 元";
         QTest::newRow("mileage not whole") << "里程"
-                                           << "12.5" << "“里程”只能是 0 到 999999999 之间的整数";
+                                           << "12.5"
+                                           << "“里程”只能是 0 到 999999999 之间的整数";
         QTest::newRow("settled at another desk") << "elsewhere"
                                                  << ""
                                                  << "已经结账";
@@ -566,8 +623,8 @@ private slots:
         const qint64 order = NewOrder();
         // A lot of its own where another desk is to sell it out.
         const bool soldOut = field == QStringLiteral("sold out");
-        const qint64 lot = soldOut ? StockIn(*Pool, 0, Clerk, {{MakePart(*Pool, QStringLiteral("空气滤芯")), 1, "45"}})[0]
-                                   : Filter;
+        const qint64 lot =
+            soldOut ? StockIn(*Pool, 0, Clerk, {{MakePart(*Pool, QStringLiteral("空气滤芯")), 1, "45"}})[0] : Filter;
         auto w = Checkout(order);
         ChooseLot(w->fraSales, soldOut ? QStringLiteral("空气滤芯") : QStringLiteral("机油滤清器"), lot);
         AddLine(w->fraSales, QStringLiteral("1"), QStringLiteral("45"));
@@ -576,9 +633,9 @@ private slots:
         QCOMPARE(w->edtDue->text(), QStringLiteral("265.00"));
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         TLabeledEdit* edit = field == QStringLiteral("优惠") ? w->edtDiscount
-            : field == QStringLiteral("里程")               ? w->edtMileage
-            : field == QStringLiteral("微信")               ? Share(w.get(), "微信")
-                                                            : nullptr;
+            : field == QStringLiteral("里程")                ? w->edtMileage
+            : field == QStringLiteral("微信")                ? Share(w.get(), "微信")
+                                                             : nullptr;
         if (edit)
             Type(edit, typed);
         if (field == QStringLiteral("elsewhere") || soldOut) {
@@ -628,7 +685,8 @@ private slots:
                                 "OPERATOR_ID, SALES_TYPE, STOCK_ID) SELECT NEXT VALUE FOR GEN_SALES_BILL_NO, "
                                 "COMMODITY_ID, 1, 45, ?, ?, ID FROM TB_STOCK WHERE ID = ?"),
                             {I(Clerk), I(order), I(Filter)});
-        Desk.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 1 WHERE ID = ?"), {I(Filter)});
+        Desk.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - 1 WHERE ID = ?"),
+                            {I(Filter)});
         const qint64 filter = Held(Filter);
         auto w = Checkout(order);
         QVERIFY(!w->OrderPaid());
@@ -662,9 +720,9 @@ private slots:
         QCOMPARE(w->dtbPayment->Button(opSaveAll)->text(), QStringLiteral("暂存"));
         QCOMPARE(w->tabLines->tabText(0), QStringLiteral("材料"));
         QCOMPARE(w->tabLines->tabText(1), QStringLiteral("工时"));
-        for (TLabeledEdit* e : {w->edtOrderId, w->edtCarNo, w->edtCarOwner, w->edtAccepter, w->edtRepairDate,
-                                w->edtQuote, w->edtMileage, w->edtParts, w->edtLabour, w->edtTotal, w->edtDiscount,
-                                w->edtDue, w->edtPaid, w->edtOwed})
+        for (TLabeledEdit* e :
+             {w->edtOrderId, w->edtCarNo, w->edtCarOwner, w->edtAccepter, w->edtRepairDate, w->edtQuote, w->edtMileage,
+              w->edtParts, w->edtLabour, w->edtTotal, w->edtDiscount, w->edtDue, w->edtPaid, w->edtOwed})
             QCOMPARE(e->accessibleName(), e->Caption());
         QCOMPARE(w->edtMileage->Caption(), QStringLiteral("里程"));
         QCOMPARE(w->edtDiscount->Caption(), QStringLiteral("优惠"));
@@ -688,9 +746,16 @@ private slots:
             if (!child->isVisibleTo(w.get()) || child->isWindow())
                 continue;
             const QRect r(child->mapTo(w.get(), QPoint(0, 0)), child->size());
-            QVERIFY2(w->rect().contains(r), qPrintable(child->objectName() + QLatin1Char(' ')
-                                                        + child->accessibleName() + QLatin1Char(' ')
-                                                        + QString::fromLatin1(child->metaObject()->className())));
+            QVERIFY2(w->rect().contains(r),
+                     qPrintable(QStringLiteral("%1 %2 %3,%4 %5×%6")
+                                    .arg(QString::fromLatin1(child->metaObject()->className()),
+                                         child->accessibleName()
+                                             + (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text()
+                                                                             : QString()))
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())));
         }
     }
 };

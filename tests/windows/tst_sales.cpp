@@ -41,7 +41,8 @@ void Type(QLineEdit* e, const QString& text)
 {
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    if (!text.isEmpty())   // as one key that gives the text: Chinese too
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 using TShares = QVector<QPair<QString, QString>>;   // method, amount typed

@@ -4,6 +4,8 @@
 #include "ConPool.h"
 #include "FbClient.h"
 
+#include <algorithm>
+
 QVector<TLabourItem> ReadLabourItems(TConPool& pool)
 {
     const TFbResult r = pool.Execute(
@@ -11,8 +13,8 @@ QVector<TLabourItem> ReadLabourItems(TConPool& pool)
     QVector<TLabourItem> items;
     items.reserve(r.RowCount());
     for (int row = 0; row < r.RowCount(); ++row)
-        items.push_back({r.At(row, 0).AsInt64(), r.At(row, 1).AsString(), r.At(row, 2).AsString(),
-                         r.At(row, 3).AsString()});
+        items.push_back(
+            {r.At(row, 0).AsInt64(), r.At(row, 1).AsString(), r.At(row, 2).AsString(), r.At(row, 3).AsString()});
     return items;
 }
 
@@ -27,4 +29,11 @@ QVector<TLookupEntry> ReadWorkersInService(TConPool& pool)
     for (int row = 0; row < r.RowCount(); ++row)
         workers.push_back({r.At(row, 0).AsInt64(), r.At(row, 1).AsString()});
     return workers;
+}
+
+bool IsMileageText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.size() <= MileageDigits
+        && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }

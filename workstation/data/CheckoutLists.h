@@ -1,7 +1,7 @@
 #pragma once
 // What the checkout's labour lines are picked from: the workshop's usual labour items (工时项目)
 // with their standard hours and rate, and the employees in service who may be named as the
-// line's worker.
+// line's worker. Also the rule of a typed mileage, which registration and checkout share.
 #include "Lookups.h"
 
 #include <QString>
@@ -21,3 +21,8 @@ QVector<TLabourItem> ReadLabourItems(TConPool& pool);
 // The employees in service (status 正常), by name; the administrator's login is no worker.
 // Throws TFbError.
 QVector<TLookupEntry> ReadWorkersInService(TConPool& pool);
+
+// A mileage as the order keeps it: whole km, at most MileageDigits digits (an INTEGER column);
+// empty is none.
+constexpr int MileageDigits = 9;
+bool IsMileageText(const QString& text);

@@ -126,8 +126,8 @@ void TfrmCollect::dtbCollectClick()
 void OpenCollect(int, TData* list)
 {
     if (!list) {
-        ShowMsg(QStringLiteral("请先在“%1”中选择要收款的维修单。").arg(FunctionName(TFunction::Repair)), Texts::CaptionInfo,
-                TMsgIcon::Information);
+        ShowMsg(QStringLiteral("请先在“%1”中选择要收款的维修单。").arg(FunctionName(TFunction::Repair)),
+                Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
     TfrmCollect frm(QApplication::activeWindow());

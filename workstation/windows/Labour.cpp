@@ -23,7 +23,7 @@ struct TColumn {
     int Width;
 };
 
-const TColumn ListHeads[] = {{"项目", 210}, {"工时", 60}, {"单价", 80}, {"金额", 90},
+const TColumn ListHeads[] = {{"项目", 210},  {"工时", 60},   {"单价", 80},     {"金额", 90},
                              {"维修工", 90}, {"记录号", 60}, {"维修工编号", 0}};
 
 constexpr int ItemLength = 64;   // TB_LABOUR.ITEM_NAME
@@ -89,15 +89,15 @@ TfraLabour::TfraLabour(QWidget* parent)
     QWidget::setTabOrder(cmbWorker, strgrdList);
 
     connect(cmbItem, qOverload<int>(&QComboBox::activated), this, Guarded([this](int index) {
-        if (index >= 0)
-            ItemChosen(cmbItem->itemText(index));
-    }));
+                if (index >= 0)
+                    ItemChosen(cmbItem->itemText(index));
+            }));
     // A name typed whole (or completed) fills the line as a pick from the list does.
     connect(cmbItem->lineEdit(), &QLineEdit::editingFinished, this, Guarded([this] {
-        const QString name = cmbItem->currentText().trimmed();
-        if (name != FFilledFor)
-            ItemChosen(name);
-    }));
+                const QString name = cmbItem->currentText().trimmed();
+                if (name != FFilledFor)
+                    ItemChosen(name);
+            }));
     connect(edtHours, &QLineEdit::textChanged, this, [this] { WorkOutAmount(); });
     connect(edtRate, &QLineEdit::textChanged, this, [this] { WorkOutAmount(); });
     connect(dtbSub, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSubClick(); }));
@@ -173,9 +173,8 @@ void TfraLabour::WorkOutAmount()
     const QString hoursText = edtHours->text().trimmed();
     const QString rateText = edtRate->text().trimmed();
     qint64 hours = -1, rate = 0;
-    const bool both = !hoursText.isEmpty() && !rateText.isEmpty()
-        && ParseHours(hoursText, QString(), &hours).isEmpty() && hours >= 0
-        && ParseAmount(rateText, QString(), &rate, false).isEmpty();
+    const bool both = !hoursText.isEmpty() && !rateText.isEmpty() && ParseHours(hoursText, QString(), &hours).isEmpty()
+        && hours >= 0 && ParseAmount(rateText, QString(), &rate, false).isEmpty();
     if (both) {
         // Hundredths of an hour times cents: rounded to the cent, half up.
         edtAmount->setText(CentsText((hours * rate + 50) / 100));

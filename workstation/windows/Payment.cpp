@@ -1,6 +1,7 @@
 #include "Payment.h"
 
 #include "WindowHead.h"
+#include "CheckoutLists.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -41,8 +42,6 @@ qint64 CentsOf(const QString& amount)
     ParseAmount(amount, QString(), &cents);
     return cents;
 }
-
-constexpr int MileageDigits = 9;   // within an INTEGER column
 
 // Where the money column starts, right of the tabs.
 constexpr int MoneyLeft = 634;
@@ -110,7 +109,7 @@ TfrmPayment::TfrmPayment(QWidget* parent)
     const struct {
         const char* Caption;
         int Width;
-    } heads[PaymentColumns] = {{"时间", 100}, {"类别", 44}, {"方式", 60}, {"金额", 80}};
+    } heads[PaymentColumns] = {{"时间", 128}, {"类别", 38}, {"方式", 50}, {"金额", 70}};
     for (int c = 0; c < PaymentColumns; ++c) {
         strgrdPayments->SetCells(c, 0, QString::fromUtf8(heads[c].Caption));
         strgrdPayments->SetColWidth(c, heads[c].Width);
@@ -118,11 +117,11 @@ TfrmPayment::TfrmPayment(QWidget* parent)
     strgrdPayments->SetRowCount(1);
 
     PlaceMoney();
-    for (QWidget* w : {static_cast<QWidget*>(edtRefund), static_cast<QWidget*>(lblRefundMethod),
-                       static_cast<QWidget*>(cmbRefundMethod)})
+    // Shown only for a refund; the field's label follows it once it has been shown.
+    for (QWidget* w : {static_cast<QWidget*>(edtRefund), static_cast<QWidget*>(edtRefund->EditLabel()),
+                       static_cast<QWidget*>(lblRefundMethod), static_cast<QWidget*>(cmbRefundMethod)})
         w->hide();
 
-    QWidget::setTabOrder(edtMileage, fraSales->edtFind);
     EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
 
     connect(dtbPayment, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbPaymentClick(); }));
@@ -288,17 +287,17 @@ bool TfrmPayment::Gather(bool settle, TCheckout* checkout)
         return false;
     };
     const QString mileage = edtMileage->text().trimmed();
-    if (!mileage.isEmpty()
-        && (mileage.size() > MileageDigits
-            || std::any_of(mileage.begin(), mileage.end(), [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); })))
-        return refuse(EntryTexts::NotWhole.arg(QStringLiteral("里程"), QString(MileageDigits, QLatin1Char('9'))), edtMileage);
+    if (!IsMileageText(mileage))
+        return refuse(EntryTexts::NotWhole.arg(QStringLiteral("里程"), QString(MileageDigits, QLatin1Char('9'))),
+                      edtMileage);
     qint64 discount = 0;
     const QString wrong = ParseAmount(edtDiscount->text().trimmed(), QStringLiteral("优惠"), &discount);
     if (!wrong.isEmpty())
         return refuse(wrong, edtDiscount);
     const qint64 total = fraSales->TotalCents() + fraLabour->TotalCents();
     if (discount > total)
-        return refuse(QStringLiteral("优惠 %1 元超过合计 %2 元。").arg(CentsText(discount), CentsText(total)), edtDiscount);
+        return refuse(QStringLiteral("优惠 %1 元超过合计 %2 元。").arg(CentsText(discount), CentsText(total)),
+                      edtDiscount);
     checkout->RepairId = FRepairId.toLongLong();
     checkout->OperatorId = Symbol.User.ID.toLongLong();
     checkout->Settle = settle;
@@ -388,7 +387,8 @@ void TfrmPayment::AfterSettled(qint64 repairId)
 void OpenPayment(int, TData* list)
 {
     if (!list) {
-        ShowMsg(QStringLiteral("请先在“%1”中选择要结账的维修单。").arg(FunctionName(TFunction::Repair)), Texts::CaptionInfo, TMsgIcon::Information);
+        ShowMsg(QStringLiteral("请先在“%1”中选择要结账的维修单。").arg(FunctionName(TFunction::Repair)),
+                Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
     TfrmPayment frm(QApplication::activeWindow());

@@ -1,6 +1,7 @@
 #include "Repair.h"
 
 #include "WindowHead.h"
+#include "CheckoutLists.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -36,8 +37,6 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
 
 // The fault's limit in GBK bytes: the field takes no more, and never half a character.
 constexpr int FaultBytes = 512;
-
-constexpr int MileageDigits = 9;   // within an INTEGER column
 
 }   // namespace
 
@@ -181,10 +180,7 @@ bool TfrmRepair::AmountsValid()
     qint64 cents = 0;
     QString wrong = ParseAmount(edtEarnest->text().trimmed().remove(QLatin1Char(',')), edtEarnest->Caption(), &cents);
     TLabeledEdit* field = edtEarnest;
-    const QString km = edtMileage->text().trimmed();
-    if (wrong.isEmpty() && !km.isEmpty()
-        && (km.size() > MileageDigits
-            || std::any_of(km.begin(), km.end(), [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); }))) {
+    if (wrong.isEmpty() && !IsMileageText(edtMileage->text())) {
         wrong = EntryTexts::NotWhole.arg(edtMileage->Caption(), QString(MileageDigits, QLatin1Char('9')));
         field = edtMileage;
     }

@@ -247,16 +247,6 @@ END^
 SET TERM ; ^
 COMMIT;
 
-/* The workshop's usual labour items. */
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('常规保养', 1.00, 80.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('故障诊断', 0.50, 100.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('更换刹车片', 1.00, 120.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('四轮定位', 1.00, 150.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('钣金喷漆', 4.00, 150.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('发动机维修', 6.00, 150.00);
-INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('电路检修', 2.00, 120.00);
-COMMIT;
-
 /* Bulk loading is faster with the secondary indexes rebuilt once at the end. */
 ALTER INDEX IX_REPAIR_CAR_NO INACTIVE;
 ALTER INDEX IX_REPAIR_CAR_OWNER INACTIVE;
@@ -341,13 +331,6 @@ AS
   DECLARE MEMO VARCHAR(128);
   DECLARE ACC INTEGER;
   DECLARE OP INTEGER;
-  DECLARE DUE NUMERIC(15,2);
-  DECLARE DISC NUMERIC(15,2);
-  DECLARE REST NUMERIC(15,2);
-  DECLARE PART NUMERIC(15,2);
-  DECLARE METHOD INTEGER;
-  DECLARE KM INTEGER;
-  DECLARE STIME TIMESTAMP;
 
   /* word lists, see PADDED */
   DECLARE L_SUR VARCHAR(2000);   DECLARE N_SUR INTEGER;
@@ -650,55 +633,10 @@ BEGIN
     IF (IS_PAY = 1) THEN
       PAID = IIF(MOD(X / 4096, 5) = 0, FLOOR(QUOTE), QUOTE);
 
-    /* The money is written as it happens in the shop: the order, its labour,
-       the deposit, and at the checkout the discount (the cents let go when
-       PAID was rounded down), the amount due and the payments, one or two
-       methods; one settled order in twenty stays partly owed. The payments'
-       trigger keeps PAID and EARNEST. */
-    KM = 5000 + MOD(X * 37 + I, 195000);
-    DISC = 0;
-    DUE = 0;
-    STIME = NULL;
-    IF (IS_PAY = 1) THEN
-    BEGIN
-      DISC = QUOTE - PAID;
-      DUE = PAID;
-      STIME = CAST(ODAY AS TIMESTAMP) + (17 * 60 + MOD(X, 120)) / 1440.0000;
-    END
     INSERT INTO TB_REPAIR (ID, REPAIR_DATE, CAR_NO, CAR_OWNER, PHONE, ADDRESS, OIL, FAULT,
-                           EARNEST, QUOTE, PAID, ACCEPTER_ID, OPERATOR_ID, IS_PAY, MEMO,
-                           MILEAGE, DISCOUNT, DUE, SETTLE_TIME, SETTLER_ID)
+                           EARNEST, QUOTE, PAID, ACCEPTER_ID, OPERATOR_ID, IS_PAY, MEMO)
     VALUES (:I, :ODAY, :CAR, :OWNER, :PHONE, :ADDR, :OIL, :FAULT,
-            0, :QUOTE, 0, :ACC, :OP, :IS_PAY, :MEMO,
-            :KM, :DISC, :DUE, :STIME, IIF(:IS_PAY = 1, :OP, NULL));
-    INSERT INTO TB_LABOUR (REPAIR_ID, ITEM_NAME, HOURS, RATE, AMOUNT, WORKER_ID, OPERATOR_ID, LINE_DATE)
-    VALUES (:I, DECODE(MOD(:X, 6), 0, '常规保养', 1, '故障诊断', 2, '更换刹车片', 3, '钣金喷漆',
-                       4, '发动机维修', '电路检修'),
-            NULL, NULL, :CENTS / 100.00, :ACC, :OP, :ODAY);
-    METHOD = 1 + MOD(X / 7, 4);
-    IF (EARNEST > 0) THEN
-      INSERT INTO TB_PAYMENT (REPAIR_ID, PAY_TIME, KIND, METHOD_ID, AMOUNT, OPERATOR_ID)
-      VALUES (:I, CAST(:ODAY AS TIMESTAMP) + 0.375, 1, :METHOD, :EARNEST, :OP);
-    IF (IS_PAY = 1) THEN
-    BEGIN
-      REST = DUE - EARNEST;
-      IF (MOD(X / 13, 20) = 0) THEN
-        REST = CAST(REST / 2 AS NUMERIC(15,2));
-      IF (REST > 0) THEN
-      BEGIN
-        PART = REST;
-        IF (MOD(X / 3, 10) < 3 AND REST >= 2) THEN
-        BEGIN
-          PART = CAST(REST / 3 AS NUMERIC(15,2));
-          INSERT INTO TB_PAYMENT (REPAIR_ID, PAY_TIME, KIND, METHOD_ID, AMOUNT, OPERATOR_ID)
-          VALUES (:I, :STIME, 2, 1, :PART, :OP);
-          PART = REST - PART;
-          METHOD = 2 + MOD(X / 11, 3);
-        END
-        INSERT INTO TB_PAYMENT (REPAIR_ID, PAY_TIME, KIND, METHOD_ID, AMOUNT, OPERATOR_ID)
-        VALUES (:I, :STIME, 2, :METHOD, :PART, :OP);
-      END
-    END
+            :EARNEST, :QUOTE, :PAID, :ACC, :OP, :IS_PAY, :MEMO);
     I = I + 1;
   END
 END^

@@ -1,5 +1,6 @@
 -- The rights of the workstations' own database user: reading and writing the rows of every
--- table, reading every view, running every procedure and function, taking numbers from every
+-- table (only reading and adding them where money is recorded: payments and reversals),
+-- reading every view, running every procedure and function, taking numbers from every
 -- generator and raising every exception; nothing that changes the schema or the users.
 -- The objects are read from the database itself, so running this again after an upgrade
 -- covers what the upgrade added; granting a right held already changes nothing.
@@ -14,7 +15,9 @@ BEGIN
   FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL
       INTO NAME DO
-    EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE "' || REPLACE(NAME, '"', '""') || '" TO USER ' || WHO;
+    EXECUTE STATEMENT 'GRANT SELECT, INSERT' ||
+      IIF(NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL'), '', ', UPDATE, DELETE') ||
+      ' ON TABLE "' || REPLACE(NAME, '"', '""') || '" TO USER ' || WHO;
   FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL
       INTO NAME DO

@@ -71,7 +71,7 @@ class TestSchema : public QObject {
                 {"ADDRESS", T(QStringLiteral("北京市朝阳区"))}};
     }
 
-    QList<TArg> Repair(qint64 id, const QString& owner, qint64 accepter, qint64 op)
+    QList<TArg> Repair(qint64 id, const QString& owner, qint64 accepter, qint64 op, const char* earnest = "100.10")
     {
         return {{"ID", I(id)},
                 {"CAR_NO", T(QStringLiteral("京A12345"))},
@@ -80,7 +80,7 @@ class TestSchema : public QObject {
                 {"ADDRESS", T(QStringLiteral("海淀区"))},
                 {"OIL", D("12.5")},
                 {"FAULT", T(QStringLiteral("刹车异响"))},
-                {"EARNEST", D("100.10")},
+                {"EARNEST", D(earnest)},
                 {"QUOTE", D("350.20")},
                 {"ACCEPTER_ID", I(accepter)},
                 {"OPERATOR_ID", I(op)},
@@ -296,32 +296,36 @@ private slots:
         QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("12.50"));
         QCOMPARE(r.At(0, 2).AsString(), QStringLiteral("100.10"));
         QCOMPARE(r.At(0, 3).AsString(), QStringLiteral("350.20"));
-        QCOMPARE(r.At(0, 4).AsString(), QStringLiteral("0.00"));
+        QCOMPARE(r.At(0, 4).AsString(), QStringLiteral("100.10"));   // the deposit is money paid
         QCOMPARE(r.At(0, 5).AsInt64(), 0);
         QCOMPARE(r.At(0, 6).AsString(), QStringLiteral("管理员"));
         QCOMPARE(r.At(0, 7).AsString(), QStringLiteral("管理员"));
         QCOMPARE(r.At(0, 8).AsString(), QStringLiteral("欧阳诸葛司马上官东方皇甫尉迟公羊"));
 
-        // The checkout's columns and the date survive a later save of the registration.
-        Db.Pool().Execute(QStringLiteral(
-                              "UPDATE TB_REPAIR SET IS_PAY = 1, PAID = 350, REPAIR_DATE = '2020-01-02' WHERE ID = ?"),
-                          {I(id)});
+        // The date and the money survive a later save of the registration.
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_REPAIR SET REPAIR_DATE = '2020-01-02' WHERE ID = ?"), {I(id)});
         QCOMPARE(Call(QStringLiteral("SP_UD_REPAIR"), Repair(id, QStringLiteral("王五"), 1, 1)), id);
         r = Db.Pool().Execute(QStringLiteral("SELECT REPAIR_DATE, PAID, IS_PAY, CAR_OWNER FROM TB_REPAIR WHERE ID = ?"),
                               {I(id)});
         QCOMPARE(r.At(0, 0).AsString(), QStringLiteral("2020-01-02"));
-        QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("350.00"));
-        QCOMPARE(r.At(0, 2).AsInt64(), 1);
+        QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("100.10"));
+        QCOMPARE(r.At(0, 2).AsInt64(), 0);
         QCOMPARE(r.At(0, 3).AsString(), QStringLiteral("王五"));
         QCOMPARE(Call(QStringLiteral("SP_UD_REPAIR"), Repair(4242, QStringLiteral("王五"), 1, 1)), 0);
+        // A settled order is not changed by it.
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1 WHERE ID = ?"), {I(id)});
+        QCOMPARE(Call(QStringLiteral("SP_UD_REPAIR"), Repair(id, QStringLiteral("赵六"), 1, 1, "300")), 0);
+        r = Db.Pool().Execute(QStringLiteral("SELECT PAID, EARNEST, CAR_OWNER FROM TB_REPAIR WHERE ID = ?"), {I(id)});
+        QCOMPARE(r.At(0, 0).AsString() + r.At(0, 1).AsString() + r.At(0, 2).AsString(), QStringLiteral("100.10100.10王五"));
     }
 
     void deleteRefusesReferencedRecords()
     {
         const int emp = Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(0, QStringLiteral("刘洋"), DefaultDigest));
         const int free = Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(0, QStringLiteral("陈静"), DefaultDigest));
-        const int repair = Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("赵六"), emp, 1));
-        const int bareRepair = Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("钱七"), 1, 1));
+        const int repair = Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("赵六"), emp, 1, "0"));
+        const int bareRepair = Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("钱七"), 1, 1, "0"));
+        const int paidRepair = Call(QStringLiteral("SP_UD_REPAIR"), Repair(0, QStringLiteral("孙八"), 1, 1));
         const int supplier = Call(QStringLiteral("SP_UD_SUPPLIER"), Supplier(0, QStringLiteral("丙供应商")));
         const int freeSupplier = Call(QStringLiteral("SP_UD_SUPPLIER"), Supplier(0, QStringLiteral("丁供应商")));
         const int part = Call(QStringLiteral("SP_UD_COMMODITY"), Commodity(0, QStringLiteral("机油滤清器")));
@@ -354,6 +358,7 @@ private slots:
             {"SP_DEL_EMPLOYEE", "TB_EMPLOYEE", free, true},
             {"SP_DEL_REPAIR", "TB_REPAIR", repair, false},   // parts recorded at checkout
             {"SP_DEL_REPAIR", "TB_REPAIR", bareRepair, true},
+            {"SP_DEL_REPAIR", "TB_REPAIR", paidRepair, false},   // a deposit was taken
             {"SP_DEL_SUPPLIER", "TB_SUPPLIER", supplier, false},   // on a stock-in bill
             {"SP_DEL_SUPPLIER", "TB_SUPPLIER", freeSupplier, true},
             {"SP_DEL_COMMODITY", "TB_COMMODITY", part, false},   // bought and sold

@@ -324,7 +324,9 @@ private slots:
                  qPrintable(report));
         QCOMPARE(SchemaVersion(c), ProgramSchemaVersion());
         QCOMPARE(Metadata(c), FNewest);
-        const QMap<QString, QStringList> upgraded = WithBillLinks(before, columns);
+        QMap<QString, QStringList> upgraded = WithBillLinks(before, columns);
+        if (columns.contains(QStringLiteral("TB_PAY_METHOD")) && version < 14)   // version 14 writes the methods
+            upgraded[QStringLiteral("TB_PAY_METHOD")] = QStringList{"1|现金", "2|微信", "3|支付宝", "4|银行卡"};
         if (version < 9)
             QVERIFY(upgraded != before);   // the administrator has no post (0) before version 9
         QCOMPARE(Content(c, columns), upgraded);
@@ -366,13 +368,53 @@ private slots:
                                  "JOIN TB_STORAGE G ON G.ID = K.STORAGE_ID ORDER BY L.ID"));
         QCOMPARE(lotCosts.size(), int(c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_SALES")).At(0, 0).AsInt64()));
 
+        // The money already on the orders, for the payments version 14 writes for it.
+        const qint64 settledPaid = c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE IS_PAY = 1 AND PAID <> 0"))
+                                       .At(0, 0)
+                                       .AsInt64();
+        const qint64 openDeposits = c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE IS_PAY <> 1 AND EARNEST > 0"))
+                                        .At(0, 0)
+                                        .AsInt64();
+        QVERIFY(settledPaid > 0 && openDeposits > 0);
+        const qint64 staff = c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME <> '管理员'"))
+                                 .At(0, 0)
+                                 .AsInt64();
+
         QString report;
         QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Upgraded);
         QCOMPARE(SchemaVersion(c), ProgramSchemaVersion());
+
+        // Every order's PAID is now the sum of its payments: one 收款 per settled order, one 定金
+        // per open order with a deposit, whose PAID becomes that deposit; nothing is owed.
+        QCOMPARE(c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_PAYMENT")).At(0, 0).AsInt64(), settledPaid + openDeposits);
+        QCOMPARE(c.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR R WHERE R.PAID <> "
+                                          "(SELECT COALESCE(SUM(P.AMOUNT), 0) FROM TB_PAYMENT P WHERE P.REPAIR_ID = R.ID)"))
+                     .At(0, 0)
+                     .AsInt64(),
+                 qint64(0));
+        QCOMPARE(c.Execute(QStringLiteral("SELECT COUNT(*) FROM V_RECEIVABLE")).At(0, 0).AsInt64(), qint64(0));
+        // The five new functions' rights rows grant nothing to anyone; they are set aside to
+        // compare the rows that were there.
+        QCOMPARE(Lines(c, QStringLiteral("SELECT COUNT(*), MAX(IS_READ + IS_APPEND + IS_ALTER + IS_DELETE) FROM TB_RIGHT "
+                                         "WHERE FUNCTION_NAME IN ('反结账', '收款', '应收账款', '工时项目', '付款方式')")),
+                 QStringList{QStringLiteral("%1|0").arg(staff * 5)});
+        c.Execute(QStringLiteral(
+            "DELETE FROM TB_RIGHT WHERE FUNCTION_NAME IN ('反结账', '收款', '应收账款', '工时项目', '付款方式')"));
+        QMap<QString, QStringList> expected = WithBillLinks(before, columns);
+        const QStringList repairColumns = columns.value(QStringLiteral("TB_REPAIR"));
+        const int isPay = int(repairColumns.indexOf(QStringLiteral("IS_PAY")));
+        const int earnest = int(repairColumns.indexOf(QStringLiteral("EARNEST")));
+        const int paid = int(repairColumns.indexOf(QStringLiteral("PAID")));
+        for (QString& row : expected[QStringLiteral("TB_REPAIR")]) {
+            QStringList cells = row.split(QLatin1Char('|'));
+            if (cells[isPay] != QLatin1String("1") && cells[earnest].toDouble() > 0)
+                cells[paid] = cells[earnest];
+            row = cells.join(QLatin1Char('|'));
+        }
         for (auto it = columns.begin(); it != columns.end(); ++it)
             QCOMPARE(c.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(it.key())).At(0, 0).AsInt64(),
                      qint64(before[it.key()].size()));
-        QCOMPARE(Content(c, columns), WithBillLinks(before, columns));
+        QCOMPARE(Content(c, columns), expected);
         QCOMPARE(Summary(c), summary);
         QCOMPARE(Lines(c, QStringLiteral("SELECT ID, COST_PRICE FROM TB_SALES ORDER BY ID")), lotCosts);
 

@@ -162,6 +162,17 @@ private slots:
                                       "AND r.RDB$VIEW_BLR IS NOT NULL AND p.RDB$PRIVILEGE <> 'S'"),
                        user),
                  qint64(0));
+        // Money is only ever added: payments and reversals are read and inserted, never changed.
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL') "
+                                      "AND RDB$PRIVILEGE IN ('U', 'D')"),
+                       user),
+                 qint64(0));
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL') "
+                                      "AND RDB$PRIVILEGE = 'I'"),
+                       user),
+                 qint64(2));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
                                       "AND (RDB$GRANT_OPTION = 1 OR RDB$PRIVILEGE IN ('R', 'M', 'O'))"),
                        user),

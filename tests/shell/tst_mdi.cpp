@@ -573,10 +573,19 @@ private slots:
     {
         Session(QStringLiteral("1"), Admin);
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
-        Frm->strgrdMain()->SetRow(3);
+        // An order that may go: open, no money taken, no parts recorded.
+        int row = 1;
+        while (row < Frm->strgrdMain()->RowCount()
+               && Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR R WHERE R.ID = %1 AND R.IS_PAY = 0 AND R.PAID = 0 "
+                                        "AND NOT EXISTS (SELECT 1 FROM TB_SALES L WHERE L.SALES_TYPE = R.ID)")
+                             .arg(Frm->strgrdMain()->Cells(0, row)))
+                      != QLatin1String("1"))
+            ++row;
+        QVERIFY(row < Frm->strgrdMain()->RowCount());
+        Frm->strgrdMain()->SetRow(row);
         Frm->strgrdMainClick();
         QVERIFY(HasOption(Frm->dtbMain()->Enableds(), opDelete));
-        const QString id = Frm->strgrdMain()->Cells(0, 3);
+        const QString id = Frm->strgrdMain()->Cells(0, row);
         const QString count = Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR"));
 
         Rec->Answers.enqueue(TMsgAnswer::No);
@@ -590,9 +599,9 @@ private slots:
         Click(Frm->dtbMain(), opDelete);
         QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE ID = %1").arg(id)), QStringLiteral("0"));
-        QCOMPARE(Frm->strgrdMain()->Cells(0, 3), id);   // seen gone only after 刷新
+        QCOMPARE(Frm->strgrdMain()->Cells(0, row), id);   // seen gone only after 刷新
         Click(Frm->dtbMain(), opRefresh);
-        QVERIFY(Frm->strgrdMain()->Cells(0, 3) != id);
+        QVERIFY(Frm->strgrdMain()->Cells(0, row) != id);
         // Put the order back for the other tests.
         Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, IS_PAY) VALUES (%1, '京A', '车主', 0)")

@@ -83,6 +83,7 @@ public:
         return CanEnd;
     }
     int PageWidth() override { return Page; }
+    int PageHeight() override { return 6780; }
     int DpiX() override { return ResX; }
     int DpiY() override { return ResY; }
     int PhysicalTopOffset() override { return Top; }
@@ -114,6 +115,12 @@ public:
         FPenX = x;
         FPenY = y;
     }
+    bool NewPage() override
+    {
+        Calls << "page";
+        return true;
+    }
+    void SetPaper(double, double, double) override { Calls << "paper"; }
     int Texts() const { return int(Calls.count("text")); }
 
 private:
@@ -139,6 +146,7 @@ TRepairTicket SampleTicket()
     t.Accepter = QStringLiteral("王五");
     t.Fault = QStringLiteral("刹车异响");
     t.Memo = QStringLiteral("客户自带机油");
+    t.OrderId = 1234;
     t.Moment = PrintMoment;
     return t;
 }
@@ -390,7 +398,7 @@ private slots:
             Txt(236, 827, "联系地址：杭州市西湖区文一路88号", 12),
             Ln(236, 1063, 4724, 1063),
             Txt(236, 1063, "客户姓名：李四", 16),
-            Txt(236, 1299, "流水号：2024/3/5 14:07:09", 12),
+            Txt(236, 1299, "流水号：1234", 12),
             Txt(1583, 1299, "车牌号码：浙A12345", 12),
             Txt(2693, 1299, "联系电话：13900001111", 12),
             Txt(3803, 1299, "油箱油量：30", 12),
@@ -499,13 +507,46 @@ private slots:
         QCOMPARE(t.UserName, QStringLiteral("赵六"));
         QCOMPARE(t.Moment, PrintMoment);
         QVERIFY(t.CarOwner.isEmpty());
-        // Without a moment the clock's is printed.
+        QCOMPARE(t.OrderId, 0);
+        QVERIFY(!t.BillDate.isValid());
+        // Without a moment the clock's date is printed.
         TRepairTicket noMoment = SampleTicket();
         noMoment.Moment = QDateTime();
         TRecordingBackend b;
         PrintRepairTicket(b, noMoment);
-        QCOMPARE(b.Marks.at(6).Str, QStringLiteral("流水号：2024/3/5 14:07:09"));
         QCOMPARE(b.Marks.at(16).Str, QStringLiteral("制单日期：2024/3/5"));
+    }
+
+    void ticketNumberAndDate_data()
+    {
+        QTest::addColumn<qint64>("orderId");
+        QTest::addColumn<QDate>("billDate");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("date");
+        // 流水号 is the order's number, never the moment; a stored order keeps its own date.
+        QTest::newRow("order number") << qint64(1234) << QDate() << "流水号：1234" << "制单日期：2024/3/5";
+        QTest::newRow("a large number") << qint64(2147483647) << QDate() << "流水号：2147483647"
+                                        << "制单日期：2024/3/5";
+        QTest::newRow("no number yet: blank") << qint64(0) << QDate() << "流水号："
+                                              << "制单日期：2024/3/5";
+        QTest::newRow("a stored order's date") << qint64(77) << QDate(2023, 12, 31) << "流水号：77"
+                                               << "制单日期：2023/12/31";
+    }
+
+    void ticketNumberAndDate()
+    {
+        QFETCH(qint64, orderId);
+        QFETCH(QDate, billDate);
+        QFETCH(QString, number);
+        QFETCH(QString, date);
+        TRepairTicket t = SampleTicket();
+        t.OrderId = orderId;
+        t.BillDate = billDate;
+        TRecordingBackend b;
+        QCOMPARE(PrintRepairTicket(b, t), TPrintOutcome::Printed);
+        QCOMPARE(b.Marks.size(), 19);
+        QCOMPARE(b.Marks.at(6), Txt(236, 1299, number, 12));
+        QCOMPARE(b.Marks.at(16), Txt(236, 2929, date, 12));
     }
 
     void momentTexts_data()
@@ -574,7 +615,7 @@ private slots:
         for (const QString& s :
              {QStringLiteral("文澜汽车修理厂"), QStringLiteral("联系电话：0571-88886666"),
               QStringLiteral("联系人：周师傅"), QStringLiteral("联系地址：杭州市西湖区文一路88号"),
-              QStringLiteral("客户姓名：李四"), QStringLiteral("流水号：2024/3/514:07:09"),
+              QStringLiteral("客户姓名：李四"), QStringLiteral("流水号：1234"),
               QStringLiteral("车牌号码：浙A12345"), QStringLiteral("联系电话：13900001111"),
               QStringLiteral("油箱油量：30"), QStringLiteral("报价金额：1200.00"), QStringLiteral("已付定金：200"),
               QStringLiteral("接车人：王五"), QStringLiteral("备注：客户自带机油"),

@@ -496,7 +496,8 @@ void TData::RunProc(TStoredProc* proc, TSPResultInfo& result)
     proc->Prepare();
     proc->ExecProc();
     TSPResultInfo fresh;
-    fresh.Success = proc->ParamByName(QStringLiteral("SUCESS")).AsInteger() != 0;
+    fresh.Result = proc->ParamByName(QStringLiteral("SUCESS")).Value.AsInt64();
+    fresh.Success = fresh.Result != 0;
     result = fresh;
 }
 

@@ -23,6 +23,7 @@ struct TRecInfo {
 // Result of a save or delete; the caller creates it cleared.
 struct TSPResultInfo {
     bool Success = false;
+    qint64 Result = 0;   // the procedure's SUCESS: the saved record's ID where it returns one
 };
 
 // Modes of TData::Execute: a new record or an edited one is saved, or the record deleted.

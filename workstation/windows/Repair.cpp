@@ -222,6 +222,8 @@ bool TfrmRepair::Save()
         return false;
     }
     FList->ClearValues();
+    // A new order's ID is what the procedure returns; an edited one keeps its own.
+    FSavedId = result.Result > 0 ? result.Result : FOrderId;
     return true;
 }
 
@@ -244,6 +246,7 @@ void TfrmRepair::dtbRepairClick()
 void TfrmRepair::PrintTicket()
 {
     TRepairTicket t = NewRepairTicket();
+    t.OrderId = FSavedId;
     t.CarOwner = edtCarOwner->text();
     t.CarNo = edtCarNo->text();
     t.Phone = edtPhone->text();

@@ -54,10 +54,12 @@ private:
     bool AmountsValid();
     // True when the order was saved (and the window is to close).
     bool Save();
+    // The ticket of the order just saved, numbered by its ID.
     void PrintTicket();
 
     TRepair* FList;
     int FOrderId = 0;
+    qint64 FSavedId = 0;   // the order as saved: its number on the ticket
     QString FCheckedPlate;
 };
 

@@ -110,7 +110,8 @@ QString WithoutZone(const QString& format)
     return out.simplified();
 }
 
-// A line break pasted into a field would print as a stray mark; the ticket's lines flow on.
+}   // namespace
+
 QString OneLine(const QString& text)
 {
     QString out = text;
@@ -119,8 +120,6 @@ QString OneLine(const QString& text)
     out.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return out;
 }
-
-}   // namespace
 
 QString TicketMomentText(const QDateTime& moment)
 {
@@ -157,7 +156,8 @@ TPrintOutcome PrintRepairTicket(TPrintBackend& backend, const TRepairTicket& t)
         p.PrintText(QStringLiteral("联系地址：") + OneLine(unit.Address), 12, TAlign::Left, 40, 10);
         p.PrintLine(10, 45, 200, 45);
         p.PrintText(QStringLiteral("客户姓名：") + OneLine(t.CarOwner), 16, TAlign::Left, 50, 10);
-        p.PrintText(QStringLiteral("流水号：") + TicketMomentText(moment), 12, TAlign::Left, 60, 10);
+        p.PrintText(QStringLiteral("流水号：") + (t.OrderId > 0 ? QString::number(t.OrderId) : QString()), 12,
+                    TAlign::Left, 60, 10);
         p.PrintText(QStringLiteral("车牌号码：") + OneLine(t.CarNo), 12, TAlign::Left, 60, 67);
         p.PrintText(QStringLiteral("联系电话：") + OneLine(t.Phone), 12, TAlign::Left, 60, 114);
         p.PrintText(QStringLiteral("油箱油量：") + OneLine(t.Oil), 12, TAlign::Left, 60, 161);
@@ -167,7 +167,8 @@ TPrintOutcome PrintRepairTicket(TPrintBackend& backend, const TRepairTicket& t)
         p.PrintText(QStringLiteral("故障描述：") + OneLine(t.Fault), 12, TAlign::Left, 80, 10);
         p.PrintText(QStringLiteral("备注：") + OneLine(t.Memo), 12, TAlign::Left, 120, 10);
         p.PrintLine(10, 128, 200, 128);
-        p.PrintText(QStringLiteral("制单日期：") + TicketDateText(moment.date()), 12, TAlign::Left, 129, 10);
+        p.PrintText(QStringLiteral("制单日期：") + TicketDateText(t.BillDate.isValid() ? t.BillDate : moment.date()), 12,
+                    TAlign::Left, 129, 10);
         p.PrintText(QStringLiteral("制单人：") + OneLine(t.UserName), 12, TAlign::Left, 129, 101);
         p.PrintText(QStringLiteral("第1页"), 12, TAlign::Left, 129, 181);
     } catch (...) {
@@ -238,6 +239,11 @@ int TQtPrintBackend::PageWidth()
     return FPrinter->width();
 }
 
+int TQtPrintBackend::PageHeight()
+{
+    return FPrinter->height();
+}
+
 int TQtPrintBackend::DpiX()
 {
     return FPrinter->logicalDpiX();
@@ -299,6 +305,21 @@ void TQtPrintBackend::LineTo(int x, int y)
     FPenY = y;
 }
 
+bool TQtPrintBackend::NewPage()
+{
+    return FPainter && FPrinter->newPage();
+}
+
+void TQtPrintBackend::SetPaper(double widthMm, double heightMm, double marginMm)
+{
+    if (FPainter)
+        return;   // the paper of a document begun stays
+    FPrinter->setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
+                                                  QPageSize::ExactMatch),
+                                        QPageLayout::Portrait, QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                        QPageLayout::Millimeter));
+}
+
 // ---- Where the ticket goes -----------------------------------------------------------
 
 QString TicketPdfSetting(const QString& settingsPath)
@@ -312,17 +333,17 @@ QString TicketPdfSetting(const QString& settingsPath)
     return QDir::isAbsolutePath(value) ? value : AppPath + value;
 }
 
-QString TicketFileName(const QString& folder, const QDateTime& moment)
+QString TicketFileName(const QString& folder, const QDateTime& moment, const QString& kind)
 {
     const QDir dir(folder);
-    const QString base = QStringLiteral("送修单_") + moment.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString base = kind + QLatin1Char('_') + moment.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = dir.filePath(base + QStringLiteral(".pdf"));
     for (int i = 2; QFileInfo::exists(name); ++i)
         name = dir.filePath(QStringLiteral("%1_%2.pdf").arg(base).arg(i));
     return name;
 }
 
-TTicketTarget ChooseTicketTarget(const QDateTime& moment)
+TTicketTarget ChooseTicketTarget(const QDateTime& moment, const QString& kind)
 {
     TTicketTarget target;
     const QString setting = TicketPdfSetting(SettingsPath());
@@ -330,7 +351,7 @@ TTicketTarget ChooseTicketTarget(const QDateTime& moment)
         target.Mode = TTicketTarget::PdfFile;
         const bool isFile =
             setting.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) && !QFileInfo(setting).isDir();
-        target.FileName = isFile ? setting : TicketFileName(setting, moment);
+        target.FileName = isFile ? setting : TicketFileName(setting, moment, kind);
         return target;
     }
     QPrinterInfo printer = QPrinterInfo::defaultPrinter();
@@ -347,20 +368,18 @@ TTicketTarget ChooseTicketTarget(const QDateTime& moment)
     // No printer at all: the ticket is kept as a file, so the customer's copy is not lost.
     target.Mode = TTicketTarget::PdfFile;
     target.Fallback = true;
-    target.FileName = TicketFileName(AppPath + QStringLiteral("Tickets"), moment);
+    target.FileName = TicketFileName(AppPath + QStringLiteral("Tickets"), moment, kind);
     return target;
 }
 
-bool PrintTicket(const TRepairTicket& input, QString* info, QString* error)
+bool PrintDocument(const QString& kind, const QDateTime& moment, const std::function<TPrintOutcome(TPrintBackend&)>& print,
+                   QString* info, QString* error)
 {
     if (info)
         info->clear();
     if (error)
         error->clear();
-    TRepairTicket ticket = input;
-    if (!ticket.Moment.isValid())
-        ticket.Moment = Clock::Now();
-    const TTicketTarget target = ChooseTicketTarget(ticket.Moment);
+    const TTicketTarget target = ChooseTicketTarget(moment, kind);
     const bool toFile = target.Mode == TTicketTarget::PdfFile;
     const QString where = toFile ? QDir::toNativeSeparators(target.FileName) : target.PrinterName;
 
@@ -371,10 +390,11 @@ bool PrintTicket(const TRepairTicket& input, QString* info, QString* error)
     } else {
         backend = TQtPrintBackend::ForPrinter(target.PrinterName);
     }
+    backend->Printer().setDocName(kind);
 
     TPrintOutcome outcome;
     try {
-        outcome = PrintRepairTicket(*backend, ticket);
+        outcome = print(*backend);
     } catch (const std::exception& e) {
         if (error)
             *error = QStringLiteral("打印单据时出错：%1").arg(QString::fromLocal8Bit(e.what()));
@@ -397,6 +417,16 @@ bool PrintTicket(const TRepairTicket& input, QString* info, QString* error)
         return false;
     }
     return false;
+}
+
+bool PrintTicket(const TRepairTicket& input, QString* info, QString* error)
+{
+    TRepairTicket ticket = input;
+    if (!ticket.Moment.isValid())
+        ticket.Moment = Clock::Now();
+    return PrintDocument(
+        QStringLiteral("送修单"), ticket.Moment,
+        [&ticket](TPrintBackend& backend) { return PrintRepairTicket(backend, ticket); }, info, error);
 }
 
 bool PrintTicketReported(const TRepairTicket& ticket)

@@ -1,13 +1,15 @@
 #pragma once
 // The printed repair ticket. TPrinter places text and lines by millimetre positions on a
 // print back end; the back end is the only thing that meets the platform (QPrinter in the
-// program, a recording one in the tests).
+// program, a recording one in the tests). Where a printed document goes (a printer or a PDF
+// file) is chosen here for every document, the ticket and the settlement slip alike.
 #include "Session.h"
 
 #include <QDateTime>
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -21,6 +23,7 @@ public:
     virtual bool BeginDoc() = 0;   // false: the document cannot start
     virtual bool EndDoc() = 0;   // sends the page; false when it could not be written
     virtual int PageWidth() = 0;   // width of the printable area
+    virtual int PageHeight() = 0;   // height of the printable area
     virtual int DpiX() = 0;   // pixels per inch
     virtual int DpiY() = 0;
     virtual int PhysicalTopOffset() = 0;   // unprintable band at the top of the sheet
@@ -30,6 +33,11 @@ public:
     virtual void TextOut(int x, int y, const QString& text) = 0;   // (x, y): the text's top left
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
+    // Ends the page and starts the next one inside the document; false when it cannot.
+    virtual bool NewPage() = 0;
+    // Before BeginDoc: paper of widthMm by heightMm with a margin of marginMm all round, as a
+    // receipt roll is cut to the length its document takes.
+    virtual void SetPaper(double widthMm, double heightMm, double marginMm) = 0;
 };
 
 enum class TAlign { Left = 0, Center = 1, Right = 2 };
@@ -81,16 +89,20 @@ struct TRepairTicket {
     QString Accepter;
     QString Fault;
     QString Memo;
+    qint64 OrderId = 0;   // "流水号：", the repair order's ID; 0: not yet known, left blank
+    QDate BillDate;   // "制单日期：" of a stored order; invalid: the date of the moment
     QDateTime Moment;   // the moment of printing; invalid: now, from the one clock
 };
 
 // A ticket with the session's company and user and the clock's "now"; the window adds its texts.
 TRepairTicket NewRepairTicket();
 
-// "流水号：" shows the moment in the short date and long time formats of the locale;
-// "制单日期：" the date in the short format.
+// A moment in the short date and long time formats of the locale (a payment's time on the
+// settlement slip); a date in the short format ("制单日期：").
 QString TicketMomentText(const QDateTime& moment);
 QString TicketDateText(const QDate& date);
+// A line break pasted into a field would print as a stray mark: each becomes a space.
+QString OneLine(const QString& text);
 
 enum class TPrintOutcome { Printed, NotStarted, NotFinished };
 
@@ -104,7 +116,8 @@ class TQtPrintBackend : public TPrintBackend {
 public:
     // The system's default printer (or the named one).
     static std::unique_ptr<TQtPrintBackend> ForPrinter(const QString& printerName = QString());
-    // A PDF file on A4 at 600 pixels per inch, with an unprintable band of PdfBandMm.
+    // A PDF file on A4 at 600 pixels per inch, with an unprintable band of PdfBandMm (other
+    // paper through SetPaper).
     static constexpr double PdfBandMm = 5.0;
     static std::unique_ptr<TQtPrintBackend> ForPdf(const QString& fileName);
     ~TQtPrintBackend() override;
@@ -114,6 +127,7 @@ public:
     bool BeginDoc() override;
     bool EndDoc() override;
     int PageWidth() override;
+    int PageHeight() override;
     int DpiX() override;
     int DpiY() override;
     int PhysicalTopOffset() override;
@@ -123,6 +137,8 @@ public:
     void TextOut(int x, int y, const QString& text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    bool NewPage() override;
+    void SetPaper(double widthMm, double heightMm, double marginMm) override;
 
 private:
     TQtPrintBackend();
@@ -145,11 +161,17 @@ struct TTicketTarget {
 // The setting <ticketpdf> in configure.xml: a file (ending in .pdf) or a folder, relative
 // paths under the program folder. Empty when absent or the file cannot be read.
 QString TicketPdfSetting(const QString& settingsPath);
-// A PDF file name for the ticket in folder, from the moment of printing; never an existing file.
-QString TicketFileName(const QString& folder, const QDateTime& moment);
+// A PDF file name for a document in folder: its kind ("送修单", "结算单") and the moment of
+// printing; never an existing file.
+QString TicketFileName(const QString& folder, const QDateTime& moment, const QString& kind = QStringLiteral("送修单"));
 // The configured PDF, else the default printer (or the first one installed), else a PDF in
 // the folder "Tickets" beside the program.
-TTicketTarget ChooseTicketTarget(const QDateTime& moment);
+TTicketTarget ChooseTicketTarget(const QDateTime& moment, const QString& kind = QStringLiteral("送修单"));
+
+// Prints a document of that kind where ChooseTicketTarget says, print drawing it on the back
+// end; info and error as PrintTicket's.
+bool PrintDocument(const QString& kind, const QDateTime& moment, const std::function<TPrintOutcome(TPrintBackend&)>& print,
+                   QString* info, QString* error);
 
 // Prints the ticket where ChooseTicketTarget says. info: what the user should know (the file a
 // ticket went to when no printer is installed), empty otherwise. False with a Chinese error

@@ -1,13 +1,16 @@
 // The repair registration window as a user works in it, against a real database: what a save
-// writes, the amounts it refuses, Save given back after a refusal, the ticket printed only for
-// a saved order, and the car's history by its plate.
+// writes, the amounts and mileage it refuses, the deposit recorded as payment rows (a change a
+// new row, never a rewrite), Save given back after a refusal, the ticket printed only for a
+// saved order, and the car's history by its plate.
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
 #include "FbClient.h"
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
+#include "Money.h"
 #include "Recorder.h"
+#include "StringGrid.h"
 #include "Repair.h"
 #include "DeskFixture.h"
 #include "TesselonHead.h"
@@ -24,6 +27,21 @@
 #include <QtTest>
 
 namespace {
+
+// Picks the entry named name from a lookup's list, as a user does.
+void PickFromLookup(TTriple* t, const QString& name)
+{
+    t->ButtonPressed();
+    TStringGrid* list = t->ListGrid();
+    QVERIFY(list);
+    int row = 0;
+    for (int r = 1; r < list->RowCount(); ++r)
+        if (list->Cells(1, r) == name)
+            row = r;
+    QVERIFY2(row > 0, qPrintable(name));
+    list->SetRow(row);
+    t->Pick();
+}
 
 }   // namespace
 
@@ -91,7 +109,8 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(Orders(), before + 1);
         const TFbResult r = Pool->Execute(QStringLiteral("SELECT OIL, QUOTE, EARNEST, ACCEPTER_ID, OPERATOR_ID, "
-                                                         "IS_PAY, CAR_OWNER FROM TB_REPAIR ORDER BY ID DESC ROWS 1"));
+                                                         "IS_PAY, CAR_OWNER, MILEAGE, ID FROM TB_REPAIR "
+                                                         "ORDER BY ID DESC ROWS 1"));
         QCOMPARE(r.At(0, 0).AsString(), QStringLiteral("0.00"));
         QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("0.00"));
         QCOMPARE(r.At(0, 2).AsString(), QStringLiteral("0.00"));
@@ -99,12 +118,16 @@ private slots:
         QCOMPARE(r.At(0, 4).AsInt64(), Clerk);
         QCOMPARE(r.At(0, 5).AsInt64(), qint64(0));
         QCOMPARE(r.At(0, 6).AsString(), QStringLiteral("王先生"));
+        QVERIFY(r.At(0, 7).IsNull());   // no mileage typed
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PAYMENT WHERE REPAIR_ID = ?"),
+                        {TFbValue::FromInt(r.At(0, 8).AsInt64())}),
+                 qint64(0));   // no deposit, no payment
         QVERIFY(!QFile::exists(TicketFile()));   // not asked for
     }
 
     void amounts_data()
     {
-        QTest::addColumn<QString>("field");   // oil, quote or deposit
+        QTest::addColumn<QString>("field");   // oil, quote, deposit or mileage
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");   // empty: refused
         QTest::addColumn<QString>("says");
@@ -128,6 +151,18 @@ private slots:
                                   << "-5"
                                   << ""
                                   << "金额不能为负数！";
+        QTest::newRow("deposit three decimals") << "deposit"
+                                                << "1.234"
+                                                << ""
+                                                << "已付定金“1.234”";
+        QTest::newRow("mileage") << "mileage"
+                                 << "120000"
+                                 << "120000"
+                                 << "";
+        QTest::newRow("mileage with decimals") << "mileage"
+                                               << "12.5"
+                                               << ""
+                                               << "“里程”只能是 0 到 999999999 之间的整数，请改正后再保存。";
     }
 
     void amounts()
@@ -141,6 +176,7 @@ private slots:
         auto w = NewWindow(true);
         TLabeledEdit* e = field == QStringLiteral("oil") ? w->edtOil
             : field == QStringLiteral("quote")           ? w->edtQuote
+            : field == QStringLiteral("mileage")         ? w->edtMileage
                                                          : w->edtEarnest;
         w->edtCarOwner->setText(QStringLiteral("赵女士"));
         w->edtPhone->setText(QStringLiteral("13900000002"));
@@ -149,7 +185,7 @@ private slots:
         Click(w->dtbRepair, opSave);
         if (stored.isEmpty()) {
             QCOMPARE(rec.Messages.size(), 1);
-            QCOMPARE(rec.Messages[0].Text, says);
+            QVERIFY2(rec.Messages[0].Text.startsWith(says), qPrintable(rec.Messages[0].Text));
             QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));
             QCOMPARE(Orders(), before);
             QVERIFY(w->isVisible());
@@ -162,6 +198,7 @@ private slots:
         QCOMPARE(Orders(), before + 1);
         const char* column = field == QStringLiteral("oil") ? "OIL"
             : field == QStringLiteral("quote")              ? "QUOTE"
+            : field == QStringLiteral("mileage")            ? "MILEAGE"
                                                             : "EARNEST";
         QCOMPARE(Text(QStringLiteral("SELECT %1 FROM TB_REPAIR ORDER BY ID DESC ROWS 1").arg(QLatin1String(column))),
                  stored);
@@ -248,6 +285,68 @@ private slots:
         List->SetFilter(QString());
     }
 
+    // The deposit typed is the order's whole deposit: taken at registration by the method
+    // chosen, a change later written as a new row (a 定金 for more, a 退款 for less), never a
+    // rewrite; PAID and EARNEST follow the rows.
+    void depositChangeWritesANewRow()
+    {
+        TRecorder rec;
+        auto w = NewWindow();
+        QCOMPARE(w->trpEarnestMethod->Text(), QStringLiteral("现金"));   // the default
+        w->edtCarOwner->setText(QStringLiteral("郑先生"));
+        w->edtPhone->setText(QStringLiteral("13900000009"));
+        w->edtEarnest->setText(QStringLiteral("200"));
+        w->edtMileage->setText(QStringLiteral("86000"));
+        Click(w->dtbRepair, opSave);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        const qint64 id = Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_REPAIR"));
+        const auto payments = [this, id] {
+            const TFbResult r = Pool->Execute(QStringLiteral("SELECT KIND, METHOD_ID, AMOUNT, OPERATOR_ID FROM TB_PAYMENT "
+                                                             "WHERE REPAIR_ID = ? ORDER BY ID"),
+                                              {TFbValue::FromInt(id)});
+            QStringList rows;
+            for (int k = 0; k < r.RowCount(); ++k)
+                rows << QStringLiteral("%1|%2|%3|%4")
+                            .arg(r.At(k, 0).AsString(), r.At(k, 1).AsString(), r.At(k, 2).AsString(), r.At(k, 3).AsString());
+            return rows.join(QLatin1Char(';'));
+        };
+        const auto money = [this, id] {
+            return Text(QStringLiteral("SELECT EARNEST || '|' || PAID || '|' || MILEAGE FROM TB_REPAIR WHERE ID = ?"),
+                        {TFbValue::FromInt(id)});
+        };
+        QCOMPARE(payments(), QStringLiteral("1|1|200.00|%1").arg(Clerk));
+        QCOMPARE(money(), QStringLiteral("200.00|200.00|86000"));
+        const auto edit = [this, id](const QString& deposit, const QString& method) {
+            List->Close();
+            List->SetFilter(QStringLiteral("ID = ?"), {TFbValue::FromInt(id)});
+            List->Open();
+            TfrmRepair e(List.get(), true);
+            QCOMPARE(e.edtMileage->text(), QStringLiteral("86000"));
+            e.chkPrint->setChecked(false);
+            e.edtEarnest->setText(deposit);
+            if (!method.isEmpty())
+                PickFromLookup(e.trpEarnestMethod, method);
+            Click(e.dtbRepair, opSave);
+            QCOMPARE(e.result(), int(QDialog::Accepted));
+            List->Close();
+            List->SetFilter(QString());
+        };
+        // More, by WeChat: the difference.
+        edit(QStringLiteral("300"), QStringLiteral("微信"));
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(payments(), QStringLiteral("1|1|200.00|%1;1|2|100.00|%1").arg(Clerk));
+        QCOMPARE(money(), QStringLiteral("300.00|300.00|86000"));
+        // Saved unchanged: nothing written.
+        edit(QStringLiteral("300.00"), QString());
+        QCOMPARE(payments(), QStringLiteral("1|1|200.00|%1;1|2|100.00|%1").arg(Clerk));
+        // Less: given back in cash.
+        edit(QStringLiteral("250"), QString());
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(payments(), QStringLiteral("1|1|200.00|%1;1|2|100.00|%1;3|1|-50.00|%1").arg(Clerk));
+        QCOMPARE(money(), QStringLiteral("250.00|250.00|86000"));
+        QCOMPARE(AuditMoney(*Pool), QStringList());
+    }
+
     void plateHistoryFillsWhatIsEmpty()
     {
         for (const char* owner : {"周先生", "吴女士"})
@@ -274,7 +373,7 @@ private slots:
     {
         auto w = NewWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("送修登记"));
-        QCOMPARE(w->size(), QSize(647, 437));
+        QCOMPARE(w->size(), QSize(647, 477));
         QCOMPARE(w->edtCarOwner->maxLength(), 16);
         QCOMPARE(w->edtPhone->maxLength(), 32);
         QCOMPARE(w->edtAddress->maxLength(), 128);
@@ -282,6 +381,17 @@ private slots:
         QCOMPARE(w->mmoFault->accessibleName(), QStringLiteral("故障描述"));
         QCOMPARE(w->trpAccepter->accessibleName(), QStringLiteral("接车人"));
         QCOMPARE(w->trpAccepter->DicName(), QStringLiteral("EMPLOYEE"));
+        QCOMPARE(w->edtMileage->accessibleName(), QStringLiteral("里程"));
+        QCOMPARE(w->edtMileage->maxLength(), 9);
+        QCOMPARE(w->trpEarnestMethod->accessibleName(), QStringLiteral("定金方式"));
+        QCOMPARE(w->trpEarnestMethod->DicName(), QStringLiteral("PAY_METHOD"));
+        QCOMPARE(w->trpEarnestMethod->ID(), QStringLiteral("1"));
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(w.get()) || child->isWindow())
+                continue;
+            const QRect r(child->mapTo(w.get(), QPoint(0, 0)), child->size());
+            QVERIFY2(w->rect().contains(r), qPrintable(child->accessibleName()));
+        }
         QVERIFY(w->chkPrint->isChecked() == false);   // set by NewWindow
         QVERIFY(TfrmRepair(List.get(), false).chkPrint->isChecked());
     }

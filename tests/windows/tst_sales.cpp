@@ -1,7 +1,8 @@
 // The counter sale window as a user works in it, against a real database: the lot search (a
 // screenful at a time, what is typed taken literally, only lots in stock), the lines entered,
-// taken back and removed, what a save writes in one piece and what it refuses, the stock a
-// line may take, and an existing bill shown for reading.
+// taken back and removed, the payment asked for at 保存 (split over methods, change for cash,
+// never short), what a save writes in one piece and what it refuses, the stock a line may
+// take, and an existing bill shown for reading.
 #include "Bills.h"
 #include "ConPool.h"
 #include "DataHead.h"
@@ -12,8 +13,11 @@
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Modules.h"
+#include "Money.h"
+#include "PayShares.h"
 #include "Recorder.h"
 #include "Sales.h"
+#include "SalesPay.h"
 #include "SalesTest.h"
 #include "StringGrid.h"
 #include "DeskFixture.h"
@@ -22,6 +26,7 @@
 #include "Workstation.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTemporaryDir>
@@ -29,6 +34,41 @@
 
 using namespace SalesTest;
 using TestValues::I;
+
+namespace {
+
+void Type(QLineEdit* e, const QString& text)
+{
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (!text.isEmpty())   // as one key that gives the text: Chinese too
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+using TShares = QVector<QPair<QString, QString>>;   // method, amount typed
+
+// Answers the payment asked for at the next 保存: the amounts typed (none: the whole total in
+// cash, as offered), then 确定; a dialog that refuses them is cancelled after its message.
+// *due: the 应收 it showed.
+void PayOnNextDialog(const TShares& shares = {}, QString* due = nullptr)
+{
+    OnNextDialog([shares, due](QWidget* dialog) {
+        auto* pay = qobject_cast<TfrmSalesPay*>(dialog);
+        QVERIFY(pay);
+        if (due)
+            *due = pay->edtDue->text();
+        for (const auto& s : shares) {
+            TLabeledEdit* e = pay->grdShares->AmountEdit(s.first);
+            QVERIFY2(e, qPrintable(s.first));
+            Type(e, s.second);
+        }
+        QTest::mouseClick(pay->btnOK, Qt::LeftButton);
+        if (pay->isVisible())
+            pay->reject();
+    });
+}
+
+}   // namespace
 
 class TestSales : public QObject {
     Q_OBJECT
@@ -43,6 +83,13 @@ class TestSales : public QObject {
         return Desk.Look().Execute(sql, params).At(0, 0).AsInt64();
     }
     qint64 SalesRows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SALES")); }
+    // Kind, method and amount of a bill's payments.
+    QString Payments(qint64 bill)
+    {
+        return Rows(Desk.Look(),
+                    QStringLiteral("SELECT KIND, METHOD_ID, AMOUNT FROM TB_PAYMENT WHERE SALES_BILL_NO = ? ORDER BY ID"),
+                    {I(bill)});
+    }
     qint64 Held(qint64 lot)
     {
         return Scalar(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = ?"), {I(lot)});
@@ -119,10 +166,13 @@ private slots:
         AddLine(f, QStringLiteral("2"), QStringLiteral("35.5"));
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(f->strgrdList->RowCount(), 2);   // written into the blank line
-        QCOMPARE(Line(f, 1), QStringLiteral("12|%1|空气滤芯|2|35.5|个|标准").arg(part));
+        QCOMPARE(Line(f, 1), QStringLiteral("12|%1|空气滤芯|2|35.5|个|标准|").arg(part));
         QCOMPARE(f->strgrdInfo->RowTexts(1).join(QString()), QString());   // the chosen lot is cleared
         QCOMPARE(f->edtOutCount->text(), QStringLiteral("2"));   // the fields keep their texts
+        QString due;
+        PayOnNextDialog({}, &due);
         Click(w->dtbSales, opSave);
+        QCOMPARE(due, QStringLiteral("71.00"));
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(SalesRows(), before + 1);
@@ -131,6 +181,7 @@ private slots:
                                      "STOCK_ID FROM TB_SALES ORDER BY ID DESC ROWS 1")),
                  QStringLiteral("%1|%2|2|35.50|0|%3|12").arg(f->SavedBillNo()).arg(part).arg(Clerk));
         QCOMPARE(Held(12), held - 2);
+        QCOMPARE(Payments(f->SavedBillNo()), QStringLiteral("2|1|71.00"));   // the whole total in cash
     }
 
     void threeLinesOneBillNumber()
@@ -148,6 +199,7 @@ private slots:
         }
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(f->strgrdList->RowCount(), 4);
+        PayOnNextDialog();
         Click(w->dtbSales, opSave);
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(SalesRows(), before + 3);
@@ -378,6 +430,7 @@ private slots:
         }
         const qint64 before = SalesRows();
         const qint64 plugs = Held(Lot(3));
+        PayOnNextDialog();
         Click(w->dtbSales, opSave);
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));
@@ -393,6 +446,7 @@ private slots:
         Click(f->dtbSub, opEdit);
         AddLine(f, QStringLiteral("1"), QStringLiteral("380"));
         QCOMPARE(rec.Messages.size(), 1);
+        PayOnNextDialog();
         Click(w->dtbSales, opSave);
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(SalesRows(), before + 2);
@@ -470,6 +524,7 @@ private slots:
         QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 1), QString::number(Lot(2)));
         QVERIFY(HasOption(w->dtbSales->Enableds(), opSave));
         // The next save attaches again and writes the bill.
+        PayOnNextDialog();
         Click(w->dtbSales, opSave);
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(SalesRows(), before + 1);
@@ -500,7 +555,8 @@ private slots:
             QVERIFY(!f->StockOpen());
             QCOMPARE(f->strgrdList->RowCount(), 3);
             const qint64 part1 = Scalar(QStringLiteral("SELECT COMMODITY_ID FROM TB_STOCK WHERE ID = ?"), {I(Lot(1))});
-            QCOMPARE(Line(f, 1), QStringLiteral("%1|%2|机油滤清器|2|45.00|个|标准").arg(Lot(1)).arg(part1));
+            const qint64 line1 = Scalar(QStringLiteral("SELECT MIN(ID) FROM TB_SALES WHERE BILL_NO = ?"), {I(no)});
+            QCOMPARE(Line(f, 1), QStringLiteral("%1|%2|机油滤清器|2|45.00|个|标准|%3").arg(Lot(1)).arg(part1).arg(line1));
             QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 2), QString::number(Lot(2)));   // 库存编码 too
             QCOMPARE(f->strgrdList->Cells(TfraSales::colPrice, 2), QStringLiteral("118.50"));
             QVERIFY(!HasOption(w->dtbSales->Enableds(), opSave));
@@ -659,6 +715,114 @@ private slots:
         QCOMPARE(g->RowCount() - 1, int(Bolts.size()));   // at the end nothing more is asked for
     }
 
+    // The payment asked for at 保存: split over methods, cash beyond the total given back as
+    // change; short, or non-cash beyond the total, refused in the dialog; cancelled, nothing is
+    // saved and the sale stays as it was.
+    void payment_data()
+    {
+        QTest::addColumn<TShares>("shares");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("says");   // the dialog's refusal; empty: saved
+        QTest::addColumn<QString>("written");   // kind|method|amount of the bill's payments
+        QTest::newRow("cash and Alipay") << TShares{{"现金", "100"}, {"支付宝", "30"}} << false << ""
+                                         << "2|1|100.00;2|3|30.00";
+        QTest::newRow("cash with change") << TShares{{"现金", "200"}} << false << ""
+                                          << "2|1|130.00";
+        QTest::newRow("card and cash with change") << TShares{{"现金", "100"}, {"银行卡", "80"}} << false << ""
+                                                   << "2|1|50.00;2|4|80.00";
+        QTest::newRow("short") << TShares{{"现金", "100"}} << false
+                               << "收款合计 100.00 元，不足本单应收 130.00 元：配件销售不能欠款。"
+                               << "";
+        QTest::newRow("WeChat beyond the total") << TShares{{"现金", ""}, {"微信", "150"}} << false
+                                                 << "微信合计 150.00 元，超过本次应收 130.00 元：只有现金可以找零。"
+                                                 << "";
+        QTest::newRow("cancelled") << TShares{} << true << ""
+                                   << "";
+    }
+
+    void payment()
+    {
+        QFETCH(TShares, shares);
+        QFETCH(bool, cancel);
+        QFETCH(QString, says);
+        QFETCH(QString, written);
+        TRecorder rec;
+        auto w = NewSale();
+        TfraSales* f = w->fraSales;
+        ChooseLot(f, QStringLiteral("机油滤清器"), Lot(1));
+        AddLine(f, QStringLiteral("2"), QStringLiteral("45"));
+        ChooseLot(f, QStringLiteral("火花塞"), Lot(3));
+        AddLine(f, QStringLiteral("1"), QStringLiteral("40"));
+        const qint64 before = SalesRows();
+        const qint64 payments = Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PAYMENT"));
+        bool seen = false;
+        OnNextDialog([&](QWidget* dialog) {
+            auto* pay = qobject_cast<TfrmSalesPay*>(dialog);
+            QVERIFY(pay);
+            seen = true;
+            QCOMPARE(pay->windowTitle(), QStringLiteral("收款"));
+            QCOMPARE(pay->edtDue->text(), QStringLiteral("130.00"));
+            QCOMPARE(pay->grdShares->AmountEdit(CashMethodId)->text(), QStringLiteral("130.00"));
+            for (const auto& s : shares)
+                Type(pay->grdShares->AmountEdit(s.first), s.second);
+            if (cancel) {
+                QTest::mouseClick(pay->btnCancel, Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(pay->btnOK, Qt::LeftButton);
+            if (!says.isEmpty()) {
+                QVERIFY(pay->isVisible());   // the dialog stays with what was typed
+                QCOMPARE(rec.Messages.size(), 1);
+                QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));
+                QCOMPARE(rec.Last(), says);
+                for (const auto& s : shares)
+                    QCOMPARE(pay->grdShares->AmountEdit(s.first)->text(), s.second);
+                pay->reject();
+            }
+        });
+        Click(w->dtbSales, opSave);
+        QVERIFY(seen);
+        if (!written.isEmpty()) {
+            QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+            QCOMPARE(w->result(), int(QDialog::Accepted));
+            QCOMPARE(SalesRows(), before + 2);
+            QCOMPARE(Payments(f->SavedBillNo()), written);
+            return;
+        }
+        QCOMPARE(SalesRows(), before);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PAYMENT")), payments);
+        QVERIFY(w->isVisible());
+        QVERIFY(HasOption(w->dtbSales->Enableds(), opSave));
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 2), QString::number(Lot(3)));
+    }
+
+    // A bill that comes to 0 is saved without asking for a payment, and records none.
+    void billOfZeroTakesNoPayment()
+    {
+        TRecorder rec;
+        auto w = NewSale();
+        TfraSales* f = w->fraSales;
+        ChooseLot(f, QStringLiteral("火花塞"), Lot(3));
+        AddLine(f, QStringLiteral("1"), QStringLiteral("0"));
+        // Were a payment asked for, it would be answered (and noted) while 保存 waits for it.
+        bool asked = false;
+        QObject guard;
+        auto* poll = new QTimer(&guard);
+        connect(poll, &QTimer::timeout, &guard, [&asked] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                d->reject();
+            }
+        });
+        poll->start(20);
+        Click(w->dtbSales, opSave);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QVERIFY(f->SavedBillNo() > 0);
+        QCOMPARE(Payments(f->SavedBillNo()), QString());
+        QVERIFY(!asked);
+    }
+
     void layoutAndNames()
     {
         auto w = NewSale();
@@ -675,9 +839,10 @@ private slots:
         QCOMPARE(f->edtOutCount->text(), QStringLiteral("1"));
         QCOMPARE(f->edtOutPrice->text(), QStringLiteral("0"));
         QCOMPARE(f->edtFind->maxLength(), 16);
-        QCOMPARE(f->strgrdList->RowTexts(0), (QStringList{"库存编码", "商品编码", "商品名", "销售数量", "销售价", "单位", "规格"}));
-        const int listWidths[] = {70, 70, 150, 70, 70, 50, 50};
-        for (int c = 0; c < 7; ++c)
+        QCOMPARE(f->strgrdList->RowTexts(0),
+                 (QStringList{"库存编码", "商品编码", "商品名", "销售数量", "销售价", "单位", "规格", "记录号"}));
+        const int listWidths[] = {70, 70, 150, 70, 70, 50, 50, 60};
+        for (int c = 0; c < 8; ++c)
             QCOMPARE(f->strgrdList->ColWidth(c), listWidths[c]);
         QCOMPARE(f->strgrdInfo->RowTexts(0), (QStringList{"库存编码", "商品编码", "商品名", "单位", "规格", "库存数量"}));
         QCOMPARE(f->strgrdInfo->RowCount(), 2);

@@ -75,6 +75,11 @@ void TRepair::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result)
     AddKey(proc, QStringLiteral("ACCEPTER_ID"), QStringLiteral("ACCEPTER_NAME"));
     AddKey(proc, QStringLiteral("OPERATOR_ID"), QStringLiteral("OPERATOR_NAME"));
     AddText(proc, QStringLiteral("MEMO"));
+    bool whole = false;
+    const qint64 km = Mileage.trimmed().toLongLong(&whole);
+    AddInput(proc, TFieldType::ftInteger, QStringLiteral("MILEAGE"), whole ? TFbValue::FromInt(km) : TFbValue());
+    AddInput(proc, TFieldType::ftInteger, QStringLiteral("EARNEST_METHOD_ID"),
+             EarnestMethodId > 0 ? TFbValue::FromInt(EarnestMethodId) : TFbValue());
     RunProc(proc, result);
 }
 

@@ -32,6 +32,12 @@ std::optional<TOrderPayment> ReadOrderPayment(TConPool& pool, qint64 repairId);
 class TRepair : public TData {
 public:
     TRepair();
+    // What a save passes besides the columns' values: the mileage (whole km; empty: none
+    // recorded) and the method a change of the deposit is paid or given back by (0: 现金). The
+    // deposit saved is the order's whole deposit: the procedure writes the difference as a new
+    // 定金 or 退款 row, never rewriting one.
+    QString Mileage;
+    qint64 EarnestMethodId = 0;
     // Mode 0 or 1 saves through SP_UD_REPAIR, mode 2 deletes through SP_DEL_REPAIR.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
 };

@@ -1,12 +1,14 @@
 #include "Repair.h"
 
 #include "WindowHead.h"
+#include "CheckoutLists.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Entry.h"
 #include "Gbk.h"
 #include "LabeledEdit.h"
+#include "Money.h"
 #include "Product.h"
 #include "TesselonHead.h"
 #include "Triple.h"
@@ -44,17 +46,17 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
 {
     setWindowTitle(FunctionName(TFunction::Repair));
     setFont(SongFont(14));
-    setFixedSize(647, 437);
+    setFixedSize(647, 477);
 
     dtbRepair = new TDataToolBar(this);
     dtbRepair->SetOptions(OptionBit(opSave) | OptionBit(opClose));
     dtbRepair->SetEnableds(OptionBit(opSave) | OptionBit(opClose));
 
     grp2 = new QGroupBox(QStringLiteral("送修登记"), this);
-    grp2->setGeometry(8, 46, 631, 350);
+    grp2->setGeometry(8, 46, 631, 390);
 
-    // Rows: accepter, customer name, phone; car number, address; oil, quote, deposit; memo;
-    // the fault description.
+    // Rows: accepter, customer name, phone; car number, address; oil, quote, deposit; mileage,
+    // the deposit's method; memo; the fault description.
     trpAccepter = NewLookup(QStringLiteral("接车人"), QStringLiteral("EMPLOYEE"), grp2, 12, 28, 130, 15);
     edtCarOwner = Field(QStringLiteral("客户姓名"), grp2, 290, 28, 120, 16);
     edtPhone = Field(QStringLiteral("联系电话"), grp2, 490, 28, 125, 32);
@@ -66,18 +68,25 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     edtOil = Field(QStringLiteral("油箱油量"), grp2, 80, 112, 130, AmountLength);
     edtQuote = Field(QStringLiteral("报价金额"), grp2, 290, 112, 120, AmountLength);
     edtEarnest = Field(QStringLiteral("已付定金"), grp2, 490, 112, 125, AmountLength);
-    edtMemo = Field(QStringLiteral("备注"), grp2, 80, 152, 535, 128);
+    edtMileage = Field(QStringLiteral("里程"), grp2, 80, 152, 130, MileageDigits);
+    auto* km = new QLabel(QStringLiteral("公里"), grp2);
+    km->setGeometry(214, 152, 40, 22);
+    trpEarnestMethod = NewLookup(QStringLiteral("定金方式"), QStringLiteral("PAY_METHOD"), grp2, 428, 152, 103, 14);
+    trpEarnestMethod->SetID(QString::number(CashMethodId));
+    if (Pool && Pool->Connected())
+        ShowStartingName(trpEarnestMethod);
+    edtMemo = Field(QStringLiteral("备注"), grp2, 80, 192, 535, 128);
     lbl17 = new QLabel(QStringLiteral("故障描述"), grp2);
-    lbl17->setGeometry(12, 192, 64, 22);
+    lbl17->setGeometry(12, 232, 64, 22);
     lbl17->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mmoFault = new QPlainTextEdit(grp2);
-    mmoFault->setGeometry(80, 192, 535, 140);
+    mmoFault->setGeometry(80, 232, 535, 140);
     mmoFault->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoFault->setTabChangesFocus(true);
     NameAfterLabel(lbl17, mmoFault);
 
     chkPrint = new QCheckBox(QStringLiteral("保存同时打印单据"), this);
-    chkPrint->setGeometry(16, 404, 200, 22);
+    chkPrint->setGeometry(16, 444, 200, 22);
     chkPrint->setChecked(true);
 
     QWidget::setTabOrder(edtCarOwner, edtPhone);
@@ -86,7 +95,8 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     QWidget::setTabOrder(edtAddress, edtOil);
     QWidget::setTabOrder(edtOil, edtQuote);
     QWidget::setTabOrder(edtQuote, edtEarnest);
-    QWidget::setTabOrder(edtEarnest, edtMemo);
+    QWidget::setTabOrder(edtEarnest, edtMileage);
+    QWidget::setTabOrder(edtMileage, edtMemo);
     QWidget::setTabOrder(edtMemo, mmoFault);
     QWidget::setTabOrder(mmoFault, chkPrint);
 
@@ -123,6 +133,7 @@ void TfrmRepair::FillFromRecord()
     edtOil->setText(FList->GetFieldText(QStringLiteral("OIL")));
     mmoFault->setPlainText(FList->GetFieldText(QStringLiteral("FAULT")));
     edtEarnest->setText(FList->GetFieldText(QStringLiteral("EARNEST")));
+    edtMileage->setText(FList->GetFieldText(QStringLiteral("MILEAGE")));
     edtQuote->setText(FList->GetFieldText(QStringLiteral("QUOTE")));
     edtMemo->setText(FList->GetFieldText(QStringLiteral("MEMO")));
     trpAccepter->SetID(FList->GetFieldText(QStringLiteral("ACCEPTER_ID")));
@@ -165,14 +176,27 @@ bool TfrmRepair::AmountsValid()
             return false;
         }
     }
-    return true;
+    // The deposit is money taken: the bills' rule (two decimals at most) applies to it.
+    qint64 cents = 0;
+    QString wrong = ParseAmount(edtEarnest->text().trimmed().remove(QLatin1Char(',')), edtEarnest->Caption(), &cents);
+    TLabeledEdit* field = edtEarnest;
+    if (wrong.isEmpty() && !IsMileageText(edtMileage->text())) {
+        wrong = EntryTexts::NotWhole.arg(edtMileage->Caption(), QString(MileageDigits, QLatin1Char('9')));
+        field = edtMileage;
+    }
+    if (wrong.isEmpty())
+        return true;
+    ShowMsg(wrong, Texts::CaptionWarning, TMsgIcon::Warning);
+    field->setFocus();
+    field->selectAll();
+    return false;
 }
 
 bool TfrmRepair::Save()
 {
     if (IsCtrlEmpty({edtCarOwner, edtPhone}))
         return false;
-    if (!AmountsValid())
+    if (!AmountsValid() || !LookupStillThere(trpEarnestMethod))
         return false;
     TStoredProcLoan proc(Pool);
     FList->ClearValues();
@@ -188,6 +212,8 @@ bool TfrmRepair::Save()
     FList->SetKey(QStringLiteral("ACCEPTER_NAME"), trpAccepter->ID());
     FList->SetKey(QStringLiteral("OPERATOR_NAME"), Symbol.User.ID);
     FList->SetValue(QStringLiteral("MEMO"), edtMemo->text());
+    FList->Mileage = edtMileage->text().trimmed();
+    FList->EarnestMethodId = trpEarnestMethod->ID().trimmed().toLongLong();
     TSPResultInfo result;
     FList->Execute(proc.get(), FOrderId == 0 ? TExecMode::New : TExecMode::Edit, result);
     if (!result.Success) {

@@ -1,6 +1,8 @@
 #pragma once
 // The repair registration window: a car brought in is registered as a repair order, or an
-// order is corrected; the repair ticket can be printed with the save.
+// order is corrected; the repair ticket can be printed with the save. The deposit typed is the
+// order's whole deposit, paid by the method chosen; a change of it is recorded as a new
+// payment row by the database.
 #include <QDialog>
 
 class QCheckBox;
@@ -28,7 +30,9 @@ public:
     TLabeledEdit* edtAddress;
     TLabeledEdit* edtOil;
     TLabeledEdit* edtQuote;
-    TLabeledEdit* edtEarnest;
+    TLabeledEdit* edtEarnest;   // 已付定金: the order's whole deposit
+    TTriple* trpEarnestMethod;   // 定金方式: how a new deposit (or its change) is paid
+    TLabeledEdit* edtMileage;   // 里程, whole km
     TLabeledEdit* edtMemo;
     QLabel* lbl17;
     QPlainTextEdit* mmoFault;
@@ -45,7 +49,8 @@ public:
 
 private:
     void FillFromRecord();
-    // False, with the field focused and the user told, when an amount is no number.
+    // False, with the field focused and the user told, when an amount is no number, or the
+    // mileage no whole number.
     bool AmountsValid();
     // True when the order was saved (and the window is to close).
     bool Save();

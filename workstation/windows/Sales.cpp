@@ -9,6 +9,7 @@
 #include "LabeledEdit.h"
 #include "PartSearch.h"
 #include "Product.h"
+#include "SalesPay.h"
 #include "StringGrid.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ struct TColumn {
 };
 
 const TColumn ListHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"销售数量", 70},
-                               {"销售价", 70},   {"单位", 50},     {"规格", 50}};
+                               {"销售价", 70},   {"单位", 50},     {"规格", 50},     {"记录号", 60}};
 const TColumn InfoHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150},
                                {"单位", 50},     {"规格", 50},     {"库存数量", 70}};
 // The lot search's columns, in the order the search returns them.
@@ -140,11 +141,6 @@ void TfraSales::LoadByBill(const QString& billNo)
     LoadLines(billNo, ReadSalesBill);
 }
 
-void TfraSales::LoadBySalesType(const QString& salesType)
-{
-    LoadLines(salesType, ReadCheckoutLines);
-}
-
 void TfraSales::LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TConPool&, qint64))
 {
     WriteHeaders();
@@ -155,8 +151,17 @@ void TfraSales::LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TC
     const QVector<TSalesLineRead> lines = read(*Pool, k);
     if (lines.isEmpty())
         return;
+    ShowOrderLines(lines);
     SetReadOnly(true);
-    strgrdList->SetRowCount(lines.size() + 1);
+}
+
+void TfraSales::ShowOrderLines(const QVector<TSalesLineRead>& lines)
+{
+    FRemoved.clear();
+    FEditingLine = false;
+    FEditRow = 0;
+    strgrdList->SetRowCount(1);   // the old lines go
+    strgrdList->SetRowCount(lines.size() + 1 + (lines.isEmpty() ? 1 : 0));
     int row = 1;
     for (const TSalesLineRead& line : lines) {
         strgrdList->SetCells(colStock, row, line.StockId.trimmed());
@@ -166,8 +171,10 @@ void TfraSales::LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TC
         strgrdList->SetCells(colPrice, row, line.OutPrice.trimmed());
         strgrdList->SetCells(colUnit, row, line.UnitName.trimmed());
         strgrdList->SetCells(colStandard, row, line.StandardName.trimmed());
+        strgrdList->SetCells(colRecord, row, QString::number(line.Id));
         ++row;
     }
+    emit LinesChanged();
 }
 
 void TfraSales::OpenStockSearch()
@@ -271,13 +278,23 @@ bool TfraSales::StockSuffices(qint64 lot, qint64 count, int skipRow)
         Warn(LotGoneText(lot));
         return false;
     }
+    // Saved lines have left the lot already; those taken back return to it with the save, the
+    // saved line being entered anew among them.
+    qint64 back = 0;
+    for (const TRemoved& r : FRemoved)
+        if (r.Lot == lot)
+            back += r.Count;
+    if (skipRow > 0 && !strgrdList->Cells(colRecord, skipRow).isEmpty()
+        && strgrdList->Cells(colStock, skipRow).toLongLong() == lot)
+        back += strgrdList->Cells(colCount, skipRow).toLongLong();
     qint64 wanted = count;
     for (int row = 1; row < strgrdList->RowCount(); ++row)
-        if (row != skipRow && strgrdList->Cells(colStock, row).toLongLong() == lot)
+        if (row != skipRow && strgrdList->Cells(colRecord, row).isEmpty()
+            && strgrdList->Cells(colStock, row).toLongLong() == lot)
             wanted += strgrdList->Cells(colCount, row).toLongLong();
-    if (wanted <= *held)
+    if (wanted <= *held + back)
         return true;
-    Warn(ShortOfStockText(lot, strgrdInfo->Cells(infName, 1), *held, wanted));
+    Warn(ShortOfStockText(lot, strgrdInfo->Cells(infName, 1), *held + back, wanted));
     return false;
 }
 
@@ -323,6 +340,8 @@ void TfraSales::AddToList()
     }
     FEditingLine = false;
     FEditRow = 0;
+    NoteRemoved(row);   // a saved line entered anew: the old one goes back, the new one is taken
+    strgrdList->SetCells(colRecord, row, QString());
     strgrdList->SetCells(colStock, row, strgrdInfo->Cells(infStock, 1));
     strgrdList->SetCells(colCommodity, row, strgrdInfo->Cells(infCommodity, 1));
     strgrdList->SetCells(colName, row, strgrdInfo->Cells(infName, 1));
@@ -332,6 +351,7 @@ void TfraSales::AddToList()
     strgrdList->SetCells(colStandard, row, strgrdInfo->Cells(infStandard, 1));
     strgrdInfo->ClearRow(1);
     dbgrdFind->hide();
+    emit LinesChanged();
 }
 
 void TfraSales::TakeLineBack()
@@ -356,8 +376,13 @@ void TfraSales::DeleteLine()
     if (FReadOnly)
         return;
     const int row = strgrdList->Row();
+    const TRemoved before = {strgrdList->Cells(colRecord, row).toLongLong(), strgrdList->Cells(colStock, row).toLongLong(),
+                             strgrdList->Cells(colCount, row).toLongLong()};
     if (!DeleteGridRow(strgrdList))
         return;
+    if (before.Id > 0)
+        FRemoved.push_back(before);
+    emit LinesChanged();
     // The line taken back moves with the lines, or is gone.
     if (FEditingLine) {
         if (row == FEditRow)
@@ -369,30 +394,65 @@ void TfraSales::DeleteLine()
         dtbSub->SetEnableds(dtbSub->Enableds() & ~(OptionBit(opEdit) | OptionBit(opDelete)));
 }
 
+void TfraSales::NoteRemoved(int row)
+{
+    const qint64 id = strgrdList->Cells(colRecord, row).toLongLong();
+    if (id > 0)
+        FRemoved.push_back({id, strgrdList->Cells(colStock, row).toLongLong(), strgrdList->Cells(colCount, row).toLongLong()});
+}
+
 QVector<TSalesLine> TfraSales::Lines() const
 {
     QVector<TSalesLine> lines;
     for (int row = 1; row < strgrdList->RowCount(); ++row) {
         const QString lot = strgrdList->Cells(colStock, row);
-        if (lot.isEmpty())
+        if (lot.isEmpty() || !strgrdList->Cells(colRecord, row).isEmpty())
             continue;
         lines.push_back({lot.toLongLong(), strgrdList->Cells(colCount, row), strgrdList->Cells(colPrice, row)});
     }
     return lines;
 }
 
-bool TfraSales::SaveAsBill()
+QVector<qint64> TfraSales::RemovedLines() const
+{
+    QVector<qint64> ids;
+    for (const TRemoved& r : FRemoved)
+        ids.push_back(r.Id);
+    return ids;
+}
+
+qint64 TfraSales::TotalCents() const
+{
+    // Every line was checked when it was entered (or comes from the database).
+    qint64 total = 0;
+    for (int row = 1; row < strgrdList->RowCount(); ++row) {
+        if (strgrdList->Cells(colStock, row).isEmpty())
+            continue;
+        qint64 price = 0;
+        ParseAmount(strgrdList->Cells(colPrice, row), QString(), &price);
+        total += strgrdList->Cells(colCount, row).toLongLong() * price;
+    }
+    return total;
+}
+
+bool TfraSales::BillReady(TSalesBill* bill) const
+{
+    bill->OperatorId = Symbol.User.ID.toLongLong();
+    bill->Lines = Lines();
+    const QString wrong = CheckSalesBill(*bill);
+    if (wrong.isEmpty())
+        return true;
+    Warn(wrong);
+    return false;
+}
+
+bool TfraSales::SaveAsBill(const QVector<TPayShare>& shares)
 {
     TSalesBill bill;
-    bill.OperatorId = Symbol.User.ID.toLongLong();
-    bill.Lines = Lines();
-    const QString wrong = CheckSalesBill(bill);
-    if (!wrong.isEmpty()) {
-        Warn(wrong);
+    if (!BillReady(&bill))
         return false;
-    }
     try {
-        FSavedBillNo = SaveSalesBill(*Pool, bill).BillNo;
+        FSavedBillNo = SaveSalesBill(*Pool, bill, shares).BillNo;
     } catch (const TBillRefused& e) {
         Warn(e.Text());
         return false;
@@ -434,7 +494,19 @@ void TfrmSales::dtbSalesClick()
         return;
     // The toolbar has just disabled 保存; a refused or failed save gives it back, the lines kept.
     TSaveAgain again(dtbSales);
-    if (!fraSales->SaveAsBill())
+    TSalesBill bill;
+    if (!fraSales->BillReady(&bill))
+        return;
+    // The payment is asked for once the lines are right; a bill of 0 takes none.
+    QVector<TPayShare> shares;
+    const qint64 total = SalesLinesCents(bill.Lines);
+    if (total > 0) {
+        TfrmSalesPay pay(total, this);
+        if (pay.exec() != QDialog::Accepted)
+            return;
+        shares = pay.Shares();
+    }
+    if (!fraSales->SaveAsBill(shares))
         return;
     again.Done();
     accept();

@@ -1,9 +1,11 @@
 #pragma once
 // Parts sales: the lines panel shared by the counter sale and the repair checkout (search the
-// lots in stock, choose one, enter count and price, build the list of lines), and the counter
-// sale window, which also shows an existing sales bill for reading.
+// lots in stock, choose one, enter count and price, build the list of lines; at the checkout
+// also the lines an open order already holds, which may be taken back), and the counter sale
+// window, which takes the bill's payment and also shows an existing sales bill for reading.
 #include "Bills.h"
 #include "FindGrid.h"
+#include "Money.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -34,15 +36,18 @@ public:
     TStringGrid* strgrdList;   // the bill's lines
     TFindGrid* dbgrdFind;   // the lots found, hidden until a search finds some
 
-    // The columns of strgrdList.
-    enum { colStock, colCommodity, colName, colCount, colPrice, colUnit, colStandard, ListColumns };
+    // The columns of strgrdList. colRecord: the line's TB_SALES.ID once it is saved, empty for a
+    // line entered now.
+    enum { colStock, colCommodity, colName, colCount, colPrice, colUnit, colStandard, colRecord, ListColumns };
     // The columns of strgrdInfo.
     enum { infStock, infCommodity, infName, infUnit, infStandard, infHeld, InfoColumns };
 
-    // The lines already recorded for a bill number or a sales type (a repair order's ID).
-    // ReadOnly is set when lines were found. Throws TFbError.
+    // The lines already recorded for a bill number. ReadOnly is set when lines were found.
+    // Throws TFbError.
     void LoadByBill(const QString& billNo);
-    void LoadBySalesType(const QString& salesType);
+    // The lines an open repair order holds, in place of the list: they may be removed (or taken
+    // back and entered anew), and new lines are added after them.
+    void ShowOrderLines(const QVector<TSalesLineRead>& lines);
 
     // The lot search of the typed text; StockOpen while it is there.
     void OpenStockSearch();
@@ -54,12 +59,20 @@ public:
     void SetReadOnly(bool on);
     bool EditingLine() const { return FEditingLine; }
 
-    // The lines of the list, the blank line left out.
+    // The lines entered now, the blank line and the saved lines left out.
     QVector<TSalesLine> Lines() const;
-    // Saves the lines as a counter sale (type 0) in one piece. True when saved; a bill the
-    // writer refuses (or an empty list) is explained to the user and false returned, nothing
-    // written. Other errors (TFbError) are thrown.
-    bool SaveAsBill();
+    // The saved lines (TB_SALES.ID) removed or entered anew since ShowOrderLines: their parts
+    // go back to their lots when the order is saved.
+    QVector<qint64> RemovedLines() const;
+    // The amount of every line the list shows, saved or new, in cents.
+    qint64 TotalCents() const;
+    // The lines as a counter sale, checked before anything is written: false, the user told,
+    // when it cannot be saved (no line).
+    bool BillReady(TSalesBill* bill) const;
+    // Saves the lines as a counter sale (type 0) with its payment, in one piece. True when saved;
+    // a bill the writer refuses is explained to the user and false returned, nothing written.
+    // Other errors (TFbError) are thrown.
+    bool SaveAsBill(const QVector<TPayShare>& shares);
     qint64 SavedBillNo() const { return FSavedBillNo; }
 
     // How many rows dbgrdFind shows without scrolling: what a search fetches at a time.
@@ -75,6 +88,10 @@ public:
 
     static const QString NoPartChosen;
 
+signals:
+    // A line was added, changed or removed, or the list loaded: the totals are shown again.
+    void LinesChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -86,10 +103,19 @@ private:
     void DeleteLine();
     // False, with the user told and the field focused, when the entry cannot become a line.
     bool EntryValid();
-    // Whether the lot holds count besides the other lines on it (skipRow aside), by what the
-    // database says it holds now. Throws TFbError.
+    // Whether the lot holds count besides the other new lines on it (skipRow aside), by what the
+    // database says it holds now and what the removed saved lines give back. Throws TFbError.
     bool StockSuffices(qint64 lot, qint64 count, int skipRow);
     int LineCount() const;   // lines holding a lot
+    // A saved line leaving the list: what it took goes back to its lot on the save.
+    void NoteRemoved(int row);
+
+    struct TRemoved {
+        qint64 Id = 0;
+        qint64 Lot = 0;
+        qint64 Count = 0;
+    };
+    QVector<TRemoved> FRemoved;
 
     std::unique_ptr<TPartSearch> FSearch;
     bool FReadOnly = false;
@@ -98,7 +124,8 @@ private:
     qint64 FSavedBillNo = 0;
 };
 
-// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading.
+// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading. 保存
+// asks for the payment (TfrmSalesPay) unless the bill comes to 0.
 class TfrmSales : public QDialog {
     Q_OBJECT
 public:

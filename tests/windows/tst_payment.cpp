@@ -246,8 +246,13 @@ private slots:
         Type(Share(w.get(), "微信"), QStringLiteral("150"));
         QCOMPARE(w->grdShares->edtChange->text(), QStringLiteral("50.00"));
         QCOMPARE(w->edtOwed->text(), QStringLiteral("0.00"));
+        rec.Answers.enqueue(TMsgAnswer::Yes);   // the slip, printed
         Click(w->dtbPayment, opSave);
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));   // nothing owed: no question
+        // Nothing owed: no question but the slip's.
+        QVERIFY2(rec.Messages.size() >= 2, qPrintable(rec.Last()));
+        QCOMPARE(rec.Messages[0].Text, QStringLiteral("打印结算单？"));
+        QVERIFY2(rec.Messages.last().Text.contains(QStringLiteral("结算单")), qPrintable(rec.Last()));
+        QCOMPARE(rec.Messages.last().Caption, QStringLiteral("提示"));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(Order(7), QStringLiteral("1|10.00|350.00|350.00|12345"));
         QCOMPARE(Payments(7), QStringLiteral("2|1|200.00;2|2|150.00"));   // cash less the change
@@ -336,7 +341,8 @@ private slots:
         QCOMPARE(w->fraLabour->strgrdList->Cells(TfraLabour::colItem, 1), QStringLiteral("钣金修复"));
         rec.Answers.enqueue(TMsgAnswer::Yes);
         Click(w->dtbPayment, opSave);
-        QCOMPARE(rec.Messages.size(), 2);
+        QCOMPARE(rec.Messages.size(), 3);
+        QCOMPARE(rec.Last(), QStringLiteral("打印结算单？"));   // answered No: nothing printed
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(Order(order), QStringLiteral("1|0.00|500.00|200.00|"));
         QCOMPARE(Payments(order), QStringLiteral("2|1|200.00"));
@@ -362,7 +368,8 @@ private slots:
         QVERIFY(HasOption(w->dtbPayment->Enableds(), opSave));
         rec.Answers.enqueue(TMsgAnswer::Yes);
         Click(w->dtbPayment, opSave);
-        QCOMPARE(rec.Messages.size(), 2);
+        QCOMPARE(rec.Messages.size(), 3);
+        QCOMPARE(rec.Last(), QStringLiteral("打印结算单？"));
         QCOMPARE(Order(order), QStringLiteral("1|0.00|0.00|0.00|"));
         QCOMPARE(Payments(order), QString());
         Audited();
@@ -400,7 +407,7 @@ private slots:
         QVERIFY(w->cmbRefundMethod->isVisible());
         w->cmbRefundMethod->setCurrentIndex(w->cmbRefundMethod->findText(QStringLiteral("微信")));
         Click(w->dtbPayment, opSave);
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(rec.Texts(), QStringList{QStringLiteral("打印结算单？")});
         QCOMPARE(Order(order), QStringLiteral("1|0.00|300.00|300.00|"));
         QCOMPARE(Payments(order), QStringLiteral("2|1|500.00;3|2|-200.00"));
         QCOMPARE(Labour(order), QStringLiteral("钣金喷漆|||300.00|"));
@@ -694,7 +701,7 @@ private slots:
         QCOMPARE(w->fraSales->strgrdList->Cells(TfraSales::colStock, 1), QString::number(Filter));
         QCOMPARE(w->edtDue->text(), QStringLiteral("45.00"));
         Click(w->dtbPayment, opSave);
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(rec.Texts(), QStringList{QStringLiteral("打印结算单？")});
         QCOMPARE(Order(order), QStringLiteral("1|0.00|45.00|45.00|"));
         QCOMPARE(Held(Filter), filter);
     }

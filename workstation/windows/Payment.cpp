@@ -11,6 +11,7 @@
 #include "PayShares.h"
 #include "Product.h"
 #include "Sales.h"
+#include "Slip.h"
 #include "StringGrid.h"
 
 #include <QApplication>
@@ -381,7 +382,11 @@ void TfrmPayment::dtbPaymentClick()
 
 void TfrmPayment::AfterSettled(qint64 repairId)
 {
-    Q_UNUSED(repairId);   // will ask "打印结算单？" and print the settlement slip
+    // The order is settled whatever the printer does; the slip can be printed again later from
+    // the list's pop-up.
+    if (ShowMsg(QStringLiteral("打印结算单？"), Texts::CaptionQuestion) != TMsgAnswer::Yes)
+        return;
+    PrintSlipOfOrder(repairId);
 }
 
 void OpenPayment(int, TData* list)

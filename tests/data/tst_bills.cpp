@@ -4,6 +4,7 @@
 // once, and a desk killed in the middle of a save, are child processes of this program
 // ("--desk LOCATION"), each with its own attachment.
 #include "Bills.h"
+#include "Money.h"
 #include "ConPool.h"
 #include "FbClient.h"
 #include "DbFixture.h"
@@ -100,10 +101,10 @@ int RunDesk(const QString& location)
             } else if (w[0] == QLatin1String("C") && w.size() == 4) {
                 TCheckout b;
                 b.RepairId = w[1].toLongLong();
-                b.Paid = QStringLiteral("200");
+                b.Settle = true;
                 b.OperatorId = 1;
-                b.Lines = {{w[2].toLongLong(), w[3], QStringLiteral("15")}};
-                answer = QStringLiteral("OK %1").arg(SaveCheckout(pool, b).BillNo);
+                b.NewParts = {{w[2].toLongLong(), w[3], QStringLiteral("15")}};
+                answer = QStringLiteral("OK %1").arg(SaveCheckout(pool, b).Parts.BillNo);
             } else if (w[0] == QLatin1String("B") && w.size() == 3) {
                 const int lines = w[1].toInt();
                 for (int round = 1; round <= w[2].toInt(); ++round) {
@@ -273,11 +274,13 @@ private slots:
         const TStorageSaved in = StockIn();
         TCheckout c;
         c.RepairId = 7;
-        c.Paid = QStringLiteral("350");
+        c.Settle = true;
         c.OperatorId = 1;
-        c.Lines = {{in.LotIds[0], QStringLiteral("2"), QStringLiteral("30")},
-                   {in.LotIds[1], QStringLiteral("1"), QStringLiteral("180")}};
-        const TSalesSaved saved = SaveCheckout(Db.Pool(), c);
+        c.NewParts = {{in.LotIds[0], QStringLiteral("2"), QStringLiteral("30")},
+                      {in.LotIds[1], QStringLiteral("1"), QStringLiteral("180")}};
+        c.NewLabour = {{QStringLiteral("更换刹车片"), QString(), QString(), QStringLiteral("110")}};
+        c.Payments = {{CashMethodId, QStringLiteral("350")}};
+        const TSalesSaved saved = SaveCheckout(Db.Pool(), c).Parts;
         QCOMPARE(saved.LineIds.size(), 2);
         QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT BILL_NO, SALES_TYPE, COUNT(*) FROM TB_SALES GROUP BY 1, 2")),
                  QStringLiteral("%1|7|2").arg(saved.BillNo));
@@ -290,8 +293,9 @@ private slots:
 
         // Again: refused whole, nothing taken from stock.
         const QString before = State(Db.Look());
-        c.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("30")}};
-        c.Paid = QStringLiteral("400");
+        c.NewParts = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("30")}};
+        c.NewLabour.clear();
+        c.Payments = {{CashMethodId, QStringLiteral("30")}};
         try {
             SaveCheckout(Db.Pool(), c);
             QFAIL("settled twice");
@@ -306,9 +310,11 @@ private slots:
     {
         TCheckout c;
         c.RepairId = 8;
-        c.Paid = QStringLiteral("120.50");
+        c.Settle = true;
         c.OperatorId = 1;
-        const TSalesSaved saved = SaveCheckout(Db.Pool(), c);
+        c.NewLabour = {{QStringLiteral("故障诊断"), QString(), QString(), QStringLiteral("120.50")}};
+        c.Payments = {{CashMethodId, QStringLiteral("120.50")}};
+        const TSalesSaved saved = SaveCheckout(Db.Pool(), c).Parts;
         QCOMPARE(saved.BillNo, qint64(0));
         QCOMPARE(Scalar(Db.Look(), QStringLiteral("SELECT COUNT(*) FROM TB_SALES")), qint64(0));
         QCOMPARE(Text(Db.Look(), QStringLiteral("SELECT IS_PAY, PAID FROM TB_REPAIR WHERE ID = 8")),
@@ -394,10 +400,11 @@ private slots:
         const TSalesSaved sold = SaveSalesBill(Db.Pool(), sale);
         TCheckout c;
         c.RepairId = 7;
-        c.Paid = QStringLiteral("100");
+        c.Settle = true;
         c.OperatorId = 1;
-        c.Lines = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("40")}};
-        const TSalesSaved checkedOut = SaveCheckout(Db.Pool(), c);
+        c.NewParts = {{in.LotIds[0], QStringLiteral("1"), QStringLiteral("40")}};
+        c.Payments = {{CashMethodId, QStringLiteral("40")}};
+        const TSalesSaved checkedOut = SaveCheckout(Db.Pool(), c).Parts;
 
         const qint64 k = key < 0 ? sold.BillNo : key;
         const QVector<TSalesLineRead> read =
@@ -558,15 +565,19 @@ private slots:
         QTest::newRow("checkout amount letters") << "checkout"
                                                  << "paid"
                                                  << "三百五"
-                                                 << "实收金额“三百五”不是数字";
+                                                 << "收款金额“三百五”不是数字";
         QTest::newRow("checkout amount negative") << "checkout"
                                                   << "paid"
                                                   << "-350"
-                                                  << "实收金额“-350”不能为负数";
-        QTest::newRow("checkout amount empty") << "checkout"
-                                               << "paid"
-                                               << ""
-                                               << "实收金额“”不是数字";
+                                                  << "收款金额“-350”不能为负数";
+        QTest::newRow("checkout paying more than due") << "checkout"
+                                                       << "paid"
+                                                       << "9999"
+                                                       << "超过应收余额";
+        QTest::newRow("checkout discount above total") << "checkout"
+                                                       << "discount"
+                                                       << "9999"
+                                                       << "优惠 9999.00 元不能大于合计";
         QTest::newRow("checkout count 1.5") << "checkout"
                                             << "count"
                                             << "1.5"
@@ -632,9 +643,12 @@ private slots:
                 } else {
                     TCheckout c;
                     c.RepairId = field == QLatin1String("order") ? value.toLongLong() : 7;
-                    c.Paid = field == QLatin1String("paid") ? value : QStringLiteral("350");
+                    c.Settle = true;
+                    c.Payments = {{CashMethodId, field == QLatin1String("paid") ? value : QStringLiteral("200")}};
+                    if (field == QLatin1String("discount"))
+                        c.Discount = value;
                     c.OperatorId = 1;
-                    c.Lines = {{in.LotIds[1], QStringLiteral("1"), QStringLiteral("200")}, l};
+                    c.NewParts = {{in.LotIds[1], QStringLiteral("1"), QStringLiteral("200")}, l};
                     SaveCheckout(Db.Pool(), c);
                 }
             }

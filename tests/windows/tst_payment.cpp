@@ -3,6 +3,7 @@
 // refused before anything is written, and the checkout refused whole when the stock ran out
 // or another desk settled the order first.
 #include "Bills.h"
+#include "Money.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -336,7 +337,7 @@ private slots:
             if (settledElsewhere) {
                 TCheckout other;
                 other.RepairId = order;
-                other.Paid = QStringLiteral("99");
+                other.Settle = true;
                 other.OperatorId = Clerk;
                 SaveCheckout(desk, other);
             } else {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int RetryAttempts = 4;   // an update conflict retries the whole bill this many times in all
+constexpr int RetryAttempts = BillRetryAttempts;
 constexpr qint64 MaxCount = 2147483647;   // an INTEGER column
 constexpr qint64 MoneyLimit = 10000000000000LL;   // NUMERIC(15,2): 13 digits before the point
 
@@ -53,6 +53,20 @@ QString LineText(int index)
     return QStringLiteral("第 %1 行的").arg(index + 1);
 }
 
+qint64 NextValue(TConPool& pool, const char* sequence)
+{
+    const TFbResult r =
+        pool.Execute(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(sequence)));
+    return r.At(0, 0).AsInt64();
+}
+
+bool Exists(TConPool& pool, const QString& table, qint64 id)
+{
+    return pool.Execute(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {I(id)}).RowCount() > 0;
+}
+
+}   // namespace
+
 QString CheckSalesLines(const QVector<TSalesLine>& lines)
 {
     for (int k = 0; k < lines.size(); ++k) {
@@ -69,21 +83,6 @@ QString CheckSalesLines(const QVector<TSalesLine>& lines)
     return QString();
 }
 
-qint64 NextValue(TConPool& pool, const char* sequence)
-{
-    const TFbResult r =
-        pool.Execute(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(sequence)));
-    return r.At(0, 0).AsInt64();
-}
-
-bool Exists(TConPool& pool, const QString& table, qint64 id)
-{
-    return pool.Execute(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {I(id)}).RowCount() > 0;
-}
-
-// The lines of a sales bill of the given type, inside the caller's transaction: every lot is
-// checked for the whole bill first, then each line takes its count off its lot and is written
-// with the lot's part and purchase price.
 TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qint64 salesType, qint64 operatorId)
 {
     TSalesSaved saved;
@@ -144,7 +143,6 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
     return saved;
 }
 
-}   // namespace
 
 const QString NotNumberText = QStringLiteral("数量或价格只能为数字！");
 
@@ -207,17 +205,6 @@ QString CheckSalesBill(const TSalesBill& bill)
     return CheckSalesLines(bill.Lines);
 }
 
-QString CheckCheckout(const TCheckout& checkout)
-{
-    if (checkout.RepairId <= 0)
-        return QStringLiteral("没有选择要结账的维修单。");
-    TFbValue v;
-    const QString wrong = ParseMoney(checkout.Paid, QStringLiteral("实收金额"), &v);
-    if (!wrong.isEmpty())
-        return wrong;
-    return CheckSalesLines(checkout.Lines);
-}
-
 TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill)
 {
     const QString wrong = CheckStorageBill(bill);
@@ -260,42 +247,6 @@ TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill)
                 saved.LineIds.push_back(lineId);
                 saved.LotIds.push_back(k.At(0, 0).AsInt64());
             }
-        },
-        RetryAttempts);
-    return saved;
-}
-
-TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill)
-{
-    const QString wrong = CheckSalesBill(bill);
-    if (!wrong.isEmpty())
-        throw TBillRefused(wrong);
-    TSalesSaved saved;
-    pool.RunInTransaction([&] { saved = WriteSalesLines(pool, bill.Lines, 0, bill.OperatorId); }, RetryAttempts);
-    return saved;
-}
-
-TSalesSaved SaveCheckout(TConPool& pool, const TCheckout& checkout)
-{
-    const QString wrong = CheckCheckout(checkout);
-    if (!wrong.isEmpty())
-        throw TBillRefused(wrong);
-    TFbValue paid;
-    ParseMoney(checkout.Paid, QString(), &paid);
-    TSalesSaved saved;
-    pool.RunInTransaction(
-        [&] {
-            // The order is claimed first: a second checkout of it, from any desk, waits here and
-            // then finds it paid.
-            const TFbResult r = pool.Execute(
-                QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, PAID = ? WHERE ID = ? AND IS_PAY = 0"),
-                {paid, I(checkout.RepairId)});
-            if (r.RowsAffected == 0) {
-                if (!Exists(pool, QStringLiteral("TB_REPAIR"), checkout.RepairId))
-                    throw TBillRefused(QStringLiteral("维修单 %1 不存在。").arg(checkout.RepairId));
-                throw TBillRefused(QStringLiteral("维修单 %1 已经结账，不能再次结账。").arg(checkout.RepairId));
-            }
-            saved = WriteSalesLines(pool, checkout.Lines, checkout.RepairId, checkout.OperatorId);
         },
         RetryAttempts);
     return saved;

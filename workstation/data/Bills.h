@@ -63,15 +63,8 @@ struct TSalesBill {
 };
 
 struct TSalesSaved {
-    qint64 BillNo = 0;   // 0 when no line was written (a labour-only checkout)
+    qint64 BillNo = 0;   // 0 when no line was written
     QVector<qint64> LineIds;   // TB_SALES.ID, one per line in order
-};
-
-struct TCheckout {
-    qint64 RepairId = 0;   // the order settled; its ID is the lines' SALES_TYPE
-    QString Paid;   // the amount received, exact decimal >= 0
-    qint64 OperatorId = 0;
-    QVector<TSalesLine> Lines;   // may be empty: labour only
 };
 
 // Each throws TBillRefused for a bill it will not save and TFbError with the database's
@@ -79,14 +72,22 @@ struct TCheckout {
 // update conflict or deadlock retries the whole bill a few times first. The pool must not
 // be inside an explicit transaction.
 TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill);
-TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill);   // a counter sale, type 0
-TSalesSaved SaveCheckout(TConPool& pool, const TCheckout& checkout);
+// A counter sale (type 0), paid in full in cash; the sales window takes the payment by method
+// through SaveSalesBill of Money.h.
+TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill);
+
+// For the money writers (Money.cpp): the lines of a sales bill of the given type (0: a counter
+// sale, else the repair order's ID), written inside the caller's transaction: every lot is checked
+// for the whole bill first, then each line takes its count off its lot. Throws TBillRefused.
+TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qint64 salesType, qint64 operatorId);
+QString CheckSalesLines(const QVector<TSalesLine>& lines);
+// How often a bill is tried in all when another desk's update conflicts with it.
+constexpr int BillRetryAttempts = 4;
 
 // The checks made before anything is written, without the database: empty text when the
 // bill may be saved, else the refusal. The windows may call them to refuse early.
 QString CheckStorageBill(const TStorageBill& bill);
 QString CheckSalesBill(const TSalesBill& bill);
-QString CheckCheckout(const TCheckout& checkout);
 
 // What is wrong with a count or a price typed for a line, for the windows to say when the line
 // is added; empty when the bill writer will take it. A text that is no number at all gets

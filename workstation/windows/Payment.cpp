@@ -5,6 +5,7 @@
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Entry.h"
+#include "Money.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "Sales.h"
@@ -89,22 +90,20 @@ bool TfrmPayment::Save()
     const QString cash = edtCash->text().trimmed();
     TCheckout checkout;
     checkout.RepairId = FRepairId.toLongLong();
-    checkout.Paid = cash;
     checkout.OperatorId = Symbol.User.ID.toLongLong();
-    // The amount first, before anything is written; said as the line checks say it.
-    QString wrong = PriceProblem(cash);
-    if (!wrong.isEmpty() && wrong != NotNumberText)
-        wrong = CheckCheckout(checkout);   // names the field: 实收金额
+    checkout.Settle = true;
+    checkout.Payments = {{CashMethodId, cash}};
+    if (!fraSales->ReadOnly())
+        checkout.NewParts = fraSales->Lines();
+    const QString wrong = CheckCheckout(checkout);
     if (!wrong.isEmpty()) {
         Warn(wrong);
         edtCash->setFocus();
         edtCash->selectAll();
         return false;
     }
-    if (!fraSales->ReadOnly())
-        checkout.Lines = fraSales->Lines();
     try {
-        FSaved = SaveCheckout(*Pool, checkout);
+        FSaved = SaveCheckout(*Pool, checkout).Parts;
     } catch (const TBillRefused& e) {
         Warn(e.Text());
         return false;

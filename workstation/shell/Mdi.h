@@ -3,6 +3,7 @@
 // permissions of the operator, and the menus.
 #include "ConPool.h"
 #include "DataTool.h"
+#include "FunctionList.h"
 
 #include <QMainWindow>
 

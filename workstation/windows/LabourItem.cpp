@@ -61,7 +61,7 @@ void TfrmLabourItem::FillFromRecord()
 namespace {
 
 // False, with the user told and the field ready to be corrected, when the check refused it.
-bool Accepted(const QString& refusal, TLabeledEdit* field)
+bool Takes(const QString& refusal, TLabeledEdit* field)
 {
     if (refusal.isEmpty())
         return true;
@@ -81,9 +81,9 @@ bool TfrmLabourItem::Save()
                        true))
         return false;
     qint64 hours = 0, rate = 0;
-    if (!Accepted(ParseHours(edtHours->text(), edtHours->Caption(), &hours), edtHours))
+    if (!Takes(ParseHours(edtHours->text(), edtHours->Caption(), &hours), edtHours))
         return false;
-    if (!Accepted(ParseAmount(edtRate->text(), edtRate->Caption(), &rate), edtRate))
+    if (!Takes(ParseAmount(edtRate->text(), edtRate->Caption(), &rate), edtRate))
         return false;
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));

@@ -37,7 +37,7 @@ public:
     void StopRecording() { FRec.reset(); }
 
     // The session a login leaves: the operator's ID and name in Symbol.User (no password
-    // digest), no list chosen, and each of the 15 functions holding grants.
+    // digest), no list chosen, and every function holding grants.
     static void LogIn(const QString& id, const QString& name, TRights grants = AllRights);
     static void LogIn(qint64 id, const QString& name, TRights grants = AllRights)
     {

@@ -33,7 +33,7 @@ private slots:
                               {T(f[0]), hours, rate});
         }
         QStringList got;
-        for (const TLabourItem& item : ReadLabourItems(Db.Pool())) {
+        for (const TLabourItemEntry& item : ReadLabourItems(Db.Pool())) {
             QVERIFY(item.Id > 0);
             got << QStringLiteral("%1|%2|%3").arg(item.Name, item.Hours, item.Rate);
         }

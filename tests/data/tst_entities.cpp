@@ -1,9 +1,12 @@
-// The nine entity sources against the project's schema: every list opens on its view and
+// The entity sources against the project's schema: every list opens on its view and
 // gives its grid every column, the employee codes show as names, and the five saving entities
 // save and delete through the real procedures, looked at from a second attachment.
 #include "clsCommodity.h"
 #include "clsContact.h"
 #include "clsEmployee.h"
+#include "clsLabourItem.h"
+#include "clsPayMethod.h"
+#include "clsReceivable.h"
 #include "clsRepair.h"
 #include "clsSales.h"
 #include "clsStock.h"
@@ -100,6 +103,12 @@ private slots:
                                   << "" << 5;
         QTest::newRow("TStock") << Make<TStock>() << "SELECT * FROM V_STOCK"
                                 << "" << 7;
+        QTest::newRow("TLabourItem") << Make<TLabourItem>() << "SELECT * FROM V_LABOUR_ITEM"
+                                     << "" << 5;
+        QTest::newRow("TPayMethodList") << Make<TPayMethodList>() << "SELECT * FROM V_PAY_METHOD"
+                                        << "" << 2;
+        QTest::newRow("TReceivable") << Make<TReceivable>() << "SELECT * FROM V_RECEIVABLE"
+                                     << "" << 9;
     }
 
     // Each list's columns exist in its view: the rows for the grid read every one of them.

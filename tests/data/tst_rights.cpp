@@ -1,7 +1,7 @@
 // The data beneath the permission window against a real database: the tree lists the
 // employees still employed under their departments, by ID; an employee's first visit makes
-// the 15 rows in the function order in one go, an older employee gets the rows he lacks, and
-// two workstations opening the same new employee at once leave exactly 15; a save writes
+// a row per function, in the function order, in one go, an older employee gets the rows he
+// lacks, and two workstations opening the same new employee at once leave one each; a save writes
 // every shown row or none, and refuses bad flags, a missing employee and rows that went or
 // belong to someone else. The desks are processes of this test program ("--rights LOCATION").
 #include "ConPool.h"
@@ -213,7 +213,7 @@ private slots:
     void olderEmployeeGetsTheMissingRows_data()
     {
         QTest::addColumn<QStringList>("present");   // "function|read|append|alter|delete"
-        QTest::addColumn<QStringList>("extra");   // rows after the 15, as Flags() writes them
+        QTest::addColumn<QStringList>("extra");   // rows after the functions' own, as Flags() writes them
         QTest::newRow("three rows") << QStringList{"工具管理|1|0|0|1", "本单位|1|1|1|1", "供应商|0|1|0|0"}
                                     << QStringList();
         QTest::newRow("all but one") << [] {

@@ -112,10 +112,12 @@ private slots:
              {"INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES ('恒通汽配')",
               "INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) VALUES ('机油滤清器', 1, 1)",
               "INSERT INTO TB_TOOL (TOOL_NAME) VALUES ('千斤顶')",
+              "INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('常规保养', 1, 80)",
+              // The first order is open: a settled one is neither edited nor deleted.
               "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, ACCEPTER_ID, OPERATOR_ID, IS_PAY) VALUES "
-              "('京A00001', '王先生', '139', 1, 1, 1)",
+              "('京A00001', '王先生', '139', 1, 1, 0)",
               "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, ACCEPTER_ID, OPERATOR_ID, IS_PAY) VALUES "
-              "('京A00002', '李女士', '138', 1, 1, 0)"})
+              "('京A00002', '李女士', '138', 1, 1, 1)"})
             Pool->Execute(QString::fromUtf8(sql));
         TStorageBill in;
         in.BuyerId = Clerk;
@@ -158,7 +160,14 @@ private slots:
             {"维修历史", rtRead, "list"},         {"配件入库", rtRead, "配件入库"},
             {"配件销售", rtRead, "配件销售"},     {"进货明细", rtRead, "list"},
             {"销售明细", rtRead, "list"},         {"库存盘点", rtRead, "list"},
-            {"工具管理", rtRead, "list"},         {"供应商", rtAppend, "供应商"},
+            {"工具管理", rtRead, "list"},         {"应收账款", rtRead, "list"},
+            {"工时项目", rtRead, "list"},         {"付款方式", rtRead, "list"},
+            {"工时项目", rtAppend, "工时项目"},   {"付款方式", rtAppend, "付款方式"},
+            {"工时项目", rtAlter, "工时项目"},    {"付款方式", rtAlter, "付款方式"},
+            {"工时项目", rtDelete, "asked"},
+            // The first method is 现金, which stays whoever asks.
+            {"付款方式", rtDelete, "“现金”是默认的付款方式，不能删除。"},
+            {"供应商", rtAppend, "供应商"},
             {"人事档案", rtAppend, "人事档案"},   {"商品字典", rtAppend, "商品信息"},
             {"送修登记", rtAppend, "送修登记"},   {"工具管理", rtAppend, "工具管理"},
             {"供应商", rtAlter, "供应商"},        {"商品字典", rtAlter, "商品信息"},
@@ -198,7 +207,8 @@ private slots:
         QCOMPARE(Try(function, k), FunctionTexts::NoRight);
     }
 
-    // The checkout pop-up on the repair list follows the read grant of 维修结账.
+    // The checkout in the repair list's pop-up follows the read grant of 维修结账; the printouts
+    // there follow 送修登记's.
     void checkoutFollowsItsGrant()
     {
         for (const bool granted : {true, false}) {
@@ -223,11 +233,16 @@ private slots:
             QVERIFY(row > 0);
             Frm->strgrdMain()->SetRow(row);
             Rec->Clear();
-            QCOMPARE(Frm->strgrdMainRightClick(QPoint(), false), granted);
-            if (granted)
+            QVERIFY(Frm->strgrdMainRightClick(QPoint(), false));
+            QVERIFY(Rec->Messages.isEmpty());
+            QCOMPARE(Frm->popPayment->isVisible(), granted);
+            QVERIFY(Frm->popPrintSlip->isVisible());
+            if (granted) {
                 QCOMPARE(Opened([this] { Frm->popPaymentClick(); }), QStringLiteral("结账"));
-            else
+            } else {
+                QCOMPARE(Opened([this] { Frm->popPaymentClick(); }), QString());
                 QCOMPARE(Rec->Last(), FunctionTexts::NoRight);
+            }
             QVERIFY(!Frm->mnuRight->isEnabled());   // 权限管理 is the administrator's alone
         }
     }

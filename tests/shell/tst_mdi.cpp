@@ -70,6 +70,18 @@ class TestMdi : public QObject {
         return r.Cells.empty() ? QString() : r.Cells[0].AsString();
     }
 
+    // The first row of the shown page whose order is still open: a settled one is neither
+    // edited nor deleted.
+    int OpenOrderRow()
+    {
+        for (int r = 1; r < Frm->strgrdMain()->RowCount(); ++r) {
+            const QString id = Frm->strgrdMain()->Cells(0, r).trimmed();
+            if (!id.isEmpty() && Scalar(QStringLiteral("SELECT IS_PAY FROM TB_REPAIR WHERE ID = %1").arg(id)) == "0")
+                return r;
+        }
+        return 0;
+    }
+
     // A logged-in session of the given operator (ID and name).
     void Session(const QString& id, const QString& name)
     {
@@ -252,11 +264,13 @@ private slots:
         QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
         QCOMPARE(Frm->PageText(0), before);   // no refresh of its own
         Click(Frm->dtbMain(), opRefresh);
-        Frm->strgrdMain()->SetRow(1);
+        const int open = OpenOrderRow();
+        QVERIFY(open > 0);
+        Frm->strgrdMain()->SetRow(open);
         Frm->strgrdMainClick();
         // The new order is in the database; the edit opens on the selected row.
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE CAR_NO = '京N99999'")), QStringLiteral("1"));
-        const QString firstId = Frm->strgrdMain()->Cells(0, 1);
+        const QString firstId = Frm->strgrdMain()->Cells(0, open);
         OnNextDialog([firstId](QWidget* w) {
             auto* repair = qobject_cast<TfrmRepair*>(w);
             QVERIFY(repair);
@@ -559,13 +573,18 @@ private slots:
         QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("警告"));
         QCOMPARE(Symbol.ModuleName, QStringLiteral("送修登记"));   // the old list stays
         QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
-        // No new without the append grant, no checkout without its read grant.
+        // No new without the append grant, no checkout without its read grant: the pop-up
+        // offers only the printouts of the orders he may read.
         Rec->Clear();
         Frm->NewRecord(QStringLiteral("送修登记"));
         QCOMPARE(Rec->Last(), QStringLiteral("权限不足！"));
         Frm->strgrdMain()->SetRow(1);
         Rec->Clear();
-        QVERIFY(!Frm->strgrdMainRightClick(QPoint(), false));
+        QVERIFY(Frm->strgrdMainRightClick(QPoint(), false));
+        QVERIFY(Rec->Messages.isEmpty());
+        QVERIFY(!Frm->popPayment->isVisible());
+        QVERIFY(Frm->popPrintSlip->isVisible());
+        Frm->popPaymentClick();
         QCOMPARE(Rec->Last(), QStringLiteral("权限不足！"));
     }
 

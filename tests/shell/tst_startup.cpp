@@ -184,8 +184,10 @@ private slots:
         QVERIFY(AppPath.endsWith(QLatin1Char('/')));
         QCOMPARE(AppPath, QDir::cleanPath(dir.path()) + QLatin1Char('/'));
         QCOMPARE(Symbol.ServerIP, QStringLiteral("127.0.0.1"));
-        // The tree's 13 children with "本单位" and "维修结账" are the 15 function names.
-        QCOMPARE(mdi.tvMain()->topLevelItemCount(), 4);
+        // The tree's 16 children with "本单位", "维修结账", "反结账" and "收款" are the 20
+        // function names.
+        QCOMPARE(mdi.tvMain()->topLevelItemCount(), 5);
+        QCOMPARE(RightCount, 20);
         for (int i = 0; i < RightCount; ++i)
             QCOMPARE(Symbol.Rights[i].FunctionName, FunctionNames()[i]);
         QCOMPARE(Symbol.Rights[7].FunctionName, QStringLiteral("送修登记"));

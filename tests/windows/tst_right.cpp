@@ -1,5 +1,5 @@
 // The permission window as the administrator works in it, against a real database: the tree
-// of departments and employees still employed, the 15 rows of a first visit, toggling by
+// of departments and employees still employed, a row per function on a first visit, toggling by
 // double click with the green of a grant, and the save of all rows at once.
 #include "ConPool.h"
 #include "DataTool.h"
@@ -80,16 +80,16 @@ private slots:
         QCOMPARE(w.strgrdRight->Cells(TfrmRight::colFunction, 0), QStringLiteral("功能名称"));
     }
 
-    // The first visit makes the 15 rows, all off, in the order of the functions; a second
-    // visit makes none.
-    void firstVisitMakesFifteenRows()
+    // The first visit makes a row per function, all off, in the order of the functions; a
+    // second visit makes none.
+    void firstVisitMakesOneRowPerFunction()
     {
         TfrmRight w;
         w.tvEmployeeClick(Node(w, QStringLiteral("维修部"), QStringLiteral("吴工")));
         QCOMPARE(w.UserId(), QString::number(Wu));
-        QCOMPARE(w.strgrdRight->RowCount(), 16);
+        QCOMPARE(w.strgrdRight->RowCount(), RightCount + 1);
         const QStringList functions = FunctionNames();
-        for (int r = 1; r <= 15; ++r) {
+        for (int r = 1; r <= RightCount; ++r) {
             QCOMPARE(w.strgrdRight->Cells(TfrmRight::colObjectType, r), QStringLiteral("命令按钮"));
             QCOMPARE(w.strgrdRight->Cells(TfrmRight::colFunction, r), functions[r - 1]);
             for (int c = TfrmRight::colRead; c <= TfrmRight::colDelete; ++c)
@@ -98,7 +98,7 @@ private slots:
         TfrmRight again;
         again.tvEmployeeClick(Node(again, QStringLiteral("维修部"), QStringLiteral("吴工")));
         QCOMPARE(Text(QStringLiteral("SELECT COUNT(*) FROM TB_RIGHT WHERE USER_ID = ?"), {TFbValue::FromInt(Wu)}),
-                 QStringLiteral("15"));
+                 QString::number(RightCount));
         // A department node loads nothing.
         again.tvEmployeeClick(again.tvEmployee->topLevelItem(0));
         QCOMPARE(again.UserId(), QString::number(Wu));
@@ -137,7 +137,7 @@ private slots:
         w.show();
         w.tvEmployeeClick(Node(w, QStringLiteral("配件部"), QStringLiteral("ZHANG")));
         QCOMPARE(w.UserId(), QString::number(ZhangToo));
-        for (int r = 1; r <= 15; ++r)
+        for (int r = 1; r <= RightCount; ++r)
             w.strgrdRightDblClick(TfrmRight::colRead, r);
         w.strgrdRightDblClick(TfrmRight::colAppend, 8);   // 送修登记
         w.strgrdRightDblClick(TfrmRight::colDelete, 3);   // 供应商
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(Text(QStringLiteral("SELECT SUM(IS_READ) || '/' || SUM(IS_APPEND) || '/' || SUM(IS_ALTER) || '/' || "
                                      "SUM(IS_DELETE) FROM TB_RIGHT WHERE USER_ID = ?"),
                       {TFbValue::FromInt(ZhangToo)}),
-                 QStringLiteral("15/1/0/1"));
+                 QStringLiteral("%1/1/0/1").arg(RightCount));
         QCOMPARE(Text(QStringLiteral("SELECT IS_APPEND FROM TB_RIGHT WHERE USER_ID = ? AND FUNCTION_NAME = '送修登记'"),
                       {TFbValue::FromInt(ZhangToo)}),
                  QStringLiteral("1"));

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-QVector<TLabourItem> ReadLabourItems(TConPool& pool)
+QVector<TLabourItemEntry> ReadLabourItems(TConPool& pool)
 {
     const TFbResult r = pool.Execute(
         QStringLiteral("SELECT ID, LABOUR_ITEM_NAME, HOURS, RATE FROM TB_LABOUR_ITEM ORDER BY LABOUR_ITEM_NAME, ID"));
-    QVector<TLabourItem> items;
+    QVector<TLabourItemEntry> items;
     items.reserve(r.RowCount());
     for (int row = 0; row < r.RowCount(); ++row)
         items.push_back(

@@ -9,7 +9,7 @@
 
 class TConPool;
 
-struct TLabourItem {
+struct TLabourItemEntry {
     qint64 Id = 0;
     QString Name;
     QString Hours;   // as the database gives them: "1.50"
@@ -17,7 +17,7 @@ struct TLabourItem {
 };
 
 // Every labour item, by name. Throws TFbError.
-QVector<TLabourItem> ReadLabourItems(TConPool& pool);
+QVector<TLabourItemEntry> ReadLabourItems(TConPool& pool);
 // The employees in service (status 正常), by name; the administrator's login is no worker.
 // Throws TFbError.
 QVector<TLookupEntry> ReadWorkersInService(TConPool& pool);

@@ -97,6 +97,16 @@ void TData::Execute(TStoredProc*, TExecMode, TSPResultInfo&)
     throw std::logic_error("TData::Execute: a list source without a save procedure was asked to save");
 }
 
+QString TData::EditRefusal(TConPool&, const QString&) const
+{
+    return QString();
+}
+
+QString TData::DeleteRefusal(TConPool&, const QString&) const
+{
+    return QString();
+}
+
 // ---- Filter and texts -------------------------------------------------------------------
 
 void TData::SetFilter(const QString& filter, const QVector<TFbValue>& params)

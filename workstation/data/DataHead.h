@@ -104,6 +104,11 @@ public:
     // Saves (mode 0 or 1) or deletes (mode 2) the record held in the column values through
     // the shared stored-procedure executor. Each entity supplies it; a plain TData throws.
     virtual void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result);
+    // Why the record of that key may not be edited, or deleted, now: the sentence the user is
+    // told, read from the database as it is; empty when nothing stands in the way (the save and
+    // delete procedures still decide). A plain list refuses nothing. Throws TFbError.
+    virtual QString EditRefusal(TConPool& pool, const QString& id) const;
+    virtual QString DeleteRefusal(TConPool& pool, const QString& id) const;
     // The grid's caption row: the visible columns' captions and widths.
     struct TGridColumn {
         QString Caption;

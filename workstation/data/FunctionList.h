@@ -21,6 +21,11 @@ enum class TFunction {
     SalesList,   // 销售明细
     Stock,   // 库存盘点
     Tool,   // 工具管理
+    Reverse,   // 反结账: reopens a settled order
+    Collect,   // 收款: what a settled order still owes
+    Receivable,   // 应收账款: the settled orders still owing
+    LabourItem,   // 工时项目: the workshop's usual labour items
+    PayMethod,   // 付款方式: the ways money is paid
     // The functions below carry no permission entry.
     Right,   // 权限管理: the administrator's alone
     Count

@@ -38,6 +38,60 @@ std::optional<TOrderPayment> ReadOrderPayment(TConPool& pool, qint64 repairId)
     return p;
 }
 
+namespace RepairTexts {
+const QString SettledNoEdit = QStringLiteral("已结账的维修单不能修改，请先反结账。");
+const QString SettledNoDelete = QStringLiteral("已结账的维修单不能删除，请先反结账。");
+const QString PaidNoDelete = QStringLiteral("该维修单已收款 %1 元，不能删除。");
+const QString PaymentsNoDelete = QStringLiteral("该维修单有收付款记录，不能删除。");
+const QString PartsNoDelete = QStringLiteral("该维修单已有配件出库，请先在结账窗口中退回配件后再删除。");
+}   // namespace RepairTexts
+
+namespace {
+
+// The order's state as the database has it now; no row when the order is gone (or the key is
+// no number), which the window or the procedure then meets.
+TFbResult ReadOrderState(TConPool& pool, const QString& id)
+{
+    bool number = false;
+    const qint64 key = id.trimmed().toLongLong(&number);
+    return pool.Execute(
+        QStringLiteral("SELECT R.IS_PAY, R.PAID, "
+                       "(SELECT COUNT(*) FROM TB_PAYMENT P WHERE P.REPAIR_ID = R.ID), "
+                       "(SELECT COUNT(*) FROM TB_SALES S WHERE S.SALES_TYPE = R.ID) "
+                       "FROM TB_REPAIR R WHERE R.ID = ?"),
+        {TFbValue::FromInt(number ? key : 0)});
+}
+
+bool Settled(const TFbResult& r)
+{
+    return !r.At(0, 0).IsNull() && r.At(0, 0).AsInt64() == 1;
+}
+
+}   // namespace
+
+QString TRepair::EditRefusal(TConPool& pool, const QString& id) const
+{
+    const TFbResult r = ReadOrderState(pool, id);
+    return r.RowCount() && Settled(r) ? RepairTexts::SettledNoEdit : QString();
+}
+
+QString TRepair::DeleteRefusal(TConPool& pool, const QString& id) const
+{
+    const TFbResult r = ReadOrderState(pool, id);
+    if (r.RowCount() == 0)
+        return QString();
+    if (Settled(r))
+        return RepairTexts::SettledNoDelete;
+    const TFbValue& paid = r.At(0, 1);
+    if (!paid.IsNull() && paid.Raw() != 0)
+        return RepairTexts::PaidNoDelete.arg(paid.AsString());
+    if (r.At(0, 2).AsInt64() > 0)
+        return RepairTexts::PaymentsNoDelete;
+    if (r.At(0, 3).AsInt64() > 0)
+        return RepairTexts::PartsNoDelete;
+    return QString();
+}
+
 TRepair::TRepair()
 {
     BaseSQL = QStringLiteral("SELECT * FROM V_REPAIR");

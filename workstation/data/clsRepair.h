@@ -29,6 +29,15 @@ struct TOrderPayment {
 // The order of that ID; nothing when there is none (deleted meanwhile). Throws TFbError.
 std::optional<TOrderPayment> ReadOrderPayment(TConPool& pool, qint64 repairId);
 
+// What stands in the way of changing or deleting a repair order, in the words the user is told.
+namespace RepairTexts {
+extern const QString SettledNoEdit;   // "已结账的维修单不能修改，请先反结账。"
+extern const QString SettledNoDelete;   // "已结账的维修单不能删除，请先反结账。"
+extern const QString PaidNoDelete;   // "该维修单已收款 %1 元，不能删除。"
+extern const QString PaymentsNoDelete;   // money came and went back: the rows stay
+extern const QString PartsNoDelete;   // parts left stock for it
+}   // namespace RepairTexts
+
 class TRepair : public TData {
 public:
     TRepair();
@@ -40,4 +49,8 @@ public:
     qint64 EarnestMethodId = 0;
     // Mode 0 or 1 saves through SP_UD_REPAIR, mode 2 deletes through SP_DEL_REPAIR.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    // A settled order changes only after 反结账; an order with money or parts on it is never
+    // deleted (its payments are rows that stay). The procedures refuse the same.
+    QString EditRefusal(TConPool& pool, const QString& id) const override;
+    QString DeleteRefusal(TConPool& pool, const QString& id) const override;
 };

@@ -110,7 +110,16 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
     }
 
     pmMain = new QMenu(this);
-    popPayment = pmMain->addAction(FunctionName(TFunction::Payment), this, Guarded(this, &TfrmMdi::popPaymentClick));
+    // 维修结账 stays the first item: the keyboard reaches it with one Down.
+    const auto pop = [this](TPopItem item, void (TfrmMdi::*click)()) {
+        return pmMain->addAction(PopItemCaption(item), this, Guarded(this, click));
+    };
+    popPayment = pop(TPopItem::Checkout, &TfrmMdi::popPaymentClick);
+    popCollect = pop(TPopItem::Collect, &TfrmMdi::popCollectClick);
+    popReverse = pop(TPopItem::Reverse, &TfrmMdi::popReverseClick);
+    pmMain->addSeparator();
+    popPrintSlip = pop(TPopItem::PrintSlip, &TfrmMdi::popPrintSlipClick);
+    popPrintTicket = pop(TPopItem::PrintTicket, &TfrmMdi::popPrintTicketClick);
     CreateMenus();
 
     connect(FTree, &QTreeWidget::currentItemChanged, this,
@@ -406,6 +415,13 @@ void TfrmMdi::EditRecord(const QString& functionName)
     const int row = FGrid->Row();
     if (row < 1 || FGrid->Cells(0, row).isEmpty())
         return;
+    if (FCurrent) {
+        const QString refusal = FCurrent->EditRefusal(*Pool, FGrid->Cells(0, row));
+        if (!refusal.isEmpty()) {
+            ShowMsg(refusal, Texts::CaptionWarning, TMsgIcon::Warning);
+            return;
+        }
+    }
     MakeCurrent(row);
     OpenModule(functionName, ModeEdit, FCurrent.get());
 }
@@ -421,6 +437,11 @@ void TfrmMdi::DeleteRecord()
     // A delete is not undone: it needs the grant and the operator's yes.
     if (!CheckRight(Symbol.ModuleName, rtDelete))
         return;
+    const QString refusal = FCurrent->DeleteRefusal(*Pool, id);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, Texts::CaptionWarning, TMsgIcon::Warning);
+        return;
+    }
     if (ShowMsg(QStringLiteral("确定要删除编号为 %1 的记录吗？").arg(id), Texts::CaptionQuestion) != TMsgAnswer::Yes)
         return;
     TStoredProcLoan proc(Pool);
@@ -445,24 +466,74 @@ void TfrmMdi::strgrdMainDblClick()
         EditRecord(Symbol.ModuleName);
 }
 
+QAction* TfrmMdi::PopAction(int item) const
+{
+    QAction* const actions[] = {popPayment, popCollect, popReverse, popPrintSlip, popPrintTicket};
+    static_assert(std::size(actions) == size_t(TPopItem::Count), "one action per pop-up item");
+    return item >= 0 && item < int(std::size(actions)) ? actions[item] : nullptr;
+}
+
 bool TfrmMdi::strgrdMainRightClick(const QPoint& globalPos, bool popUp)
 {
     const TModule* module = FindModule(Symbol.ModuleName);
-    if (FGrid->Row() == 0 || FGrid->Cells(0, 1).isEmpty() || !module || !module->OffersPayment)
+    if (FGrid->Row() == 0 || FGrid->Cells(0, 1).isEmpty() || !module || module->PopUp.isEmpty())
         return false;
-    if (!CheckRight(TFunction::Payment, rtRead))
+    // An operator sees only what he may do; one who may do none of it is told so once.
+    bool any = false;
+    for (int i = 0; i < int(TPopItem::Count); ++i) {
+        const TPopItem item = TPopItem(i);
+        const bool shown = module->PopUp.contains(item) && Granted(PopItemRight(item), rtRead);
+        PopAction(i)->setVisible(shown);
+        any = any || shown;
+    }
+    if (!any) {
+        ShowMsg(FunctionTexts::NoRight, Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
+    }
     if (popUp)
         pmMain->popup(globalPos);
     return true;
 }
 
-void TfrmMdi::popPaymentClick()
+void TfrmMdi::OpenOnRow(TFunction function, TFunction right)
 {
-    if (!CheckRight(TFunction::Payment, rtRead))
+    if (!CheckRight(right, rtRead))
         return;
     MakeCurrent(FGrid->Row());
-    OpenModule(TFunction::Payment, ModeNew, FCurrent.get());
+    OpenModule(function, ModeNew, FCurrent.get());
+}
+
+void TfrmMdi::popPaymentClick()
+{
+    OpenOnRow(TFunction::Payment, PopItemRight(TPopItem::Checkout));
+}
+
+void TfrmMdi::popCollectClick()
+{
+    OpenOnRow(TFunction::Collect, PopItemRight(TPopItem::Collect));
+}
+
+void TfrmMdi::popReverseClick()
+{
+    OpenOnRow(TFunction::Reverse, PopItemRight(TPopItem::Reverse));
+}
+
+qint64 TfrmMdi::OrderToPrint()
+{
+    if (!CheckRight(PopItemRight(TPopItem::PrintSlip), rtRead))
+        return 0;
+    const int row = FGrid->Row();
+    return row > 0 ? FGrid->Cells(0, row).trimmed().toLongLong() : 0;
+}
+
+void TfrmMdi::popPrintSlipClick()
+{
+    PrintOrderDocument(TPopItem::PrintSlip, OrderToPrint());
+}
+
+void TfrmMdi::popPrintTicketClick()
+{
+    PrintOrderDocument(TPopItem::PrintTicket, OrderToPrint());
 }
 
 void TfrmMdi::ExportGrid()

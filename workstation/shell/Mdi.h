@@ -3,6 +3,7 @@
 // permissions of the operator, and the menus.
 #include "ConPool.h"
 #include "DataTool.h"
+#include "FunctionList.h"
 
 #include <QMainWindow>
 
@@ -54,8 +55,14 @@ public:
     QAction* mnuHelp;
     QAction* mnuAbout;
     QAction* mnuBrowse;
+    // The grid's pop-up, its items in TPopItem's order; a list shows those its row offers and
+    // the operator may use.
     QMenu* pmMain;
     QAction* popPayment;
+    QAction* popCollect;
+    QAction* popReverse;
+    QAction* popPrintSlip;
+    QAction* popPrintTicket;
 
     // Chooses the tree node with this caption, as a click on it would.
     bool ChooseNode(const QString& caption);
@@ -66,6 +73,10 @@ public:
     // A right click; true when the pop-up menu would be shown (tests do not run it).
     bool strgrdMainRightClick(const QPoint& globalPos, bool popUp = true);
     void popPaymentClick();
+    void popCollectClick();
+    void popReverseClick();
+    void popPrintSlipClick();
+    void popPrintTicketClick();
 
     void NewRecord(const QString& functionName);
     void EditRecord(const QString& functionName);
@@ -93,6 +104,12 @@ private:
     void ShowPageState();
     void MakeCurrent(int row);
     void AddEnabled(TOption option);
+    QAction* PopAction(int item) const;
+    // The selected row made current and the function of a pop-up item opened on it, when the
+    // operator holds the item's right.
+    void OpenOnRow(TFunction function, TFunction right);
+    // The order number of the selected row, when the operator may print it; 0 otherwise.
+    qint64 OrderToPrint();
 
     bool FCreated = false;
     QTreeWidget* FTree = nullptr;

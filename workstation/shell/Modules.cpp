@@ -1,12 +1,17 @@
 #include "Modules.h"
 
+#include "Collect.h"
 #include "Commodity.h"
 #include "Dic.h"
 #include "Employee.h"
+#include "LabourItem.h"
+#include "PayMethod.h"
 #include "Payment.h"
 #include "Repair.h"
+#include "Reverse.h"
 #include "Right.h"
 #include "Sales.h"
+#include "Slip.h"
 #include "Storage.h"
 #include "Supplier.h"
 #include "TheUnit.h"
@@ -15,6 +20,9 @@
 #include "clsCommodity.h"
 #include "clsContact.h"
 #include "clsEmployee.h"
+#include "clsLabourItem.h"
+#include "clsPayMethod.h"
+#include "clsReceivable.h"
 #include "clsRepair.h"
 #include "clsSales.h"
 #include "clsStock.h"
@@ -30,10 +38,11 @@ template <class T> std::function<std::unique_ptr<TData>()> List()
 }
 
 // What a row's list allows, as flags, so that the table reads as one line per function.
-enum : unsigned { NewEdit = 1, Find = 2, AddressBook = 4, Payment = 8 };
+enum : unsigned { NewEdit = 1, Find = 2, AddressBook = 4 };
 
 TModule Row(TFunction function, const QString& root, std::function<std::unique_ptr<TData>()> list = {},
-            unsigned flags = 0, const TCondition& baseFilter = {}, std::function<void(int, TData*)> window = {})
+            unsigned flags = 0, const TCondition& baseFilter = {}, std::function<void(int, TData*)> window = {},
+            const QVector<TPopItem>& popUp = {})
 {
     TModule m;
     m.Function = function;
@@ -44,7 +53,7 @@ TModule Row(TFunction function, const QString& root, std::function<std::unique_p
     m.CanNew = flags & NewEdit;
     m.CanFind = flags & Find;
     m.AddressBook = flags & AddressBook;
-    m.OffersPayment = flags & Payment;
+    m.PopUp = popUp;
     m.Window = std::move(window);
     return m;
 }
@@ -55,6 +64,10 @@ QVector<TModule> MakeTable()
     const QString repair = QStringLiteral("维修业务");
     const QString parts = QStringLiteral("配件业务");
     const QString stock = QStringLiteral("库存管理");
+    const QString codes = QStringLiteral("代码维护");
+    // An order's pop-up: the money of the order and its two printouts.
+    const QVector<TPopItem> order = {TPopItem::Checkout, TPopItem::Collect, TPopItem::Reverse, TPopItem::PrintSlip,
+                                     TPopItem::PrintTicket};
     // In the tree's order; a row without a list opens its window when the node is chosen.
     // The business windows register their factories (Window) here as they are built.
     return {
@@ -63,18 +76,23 @@ QVector<TModule> MakeTable()
         Row(TFunction::Employee, basic, List<TEmployee>(), NewEdit, {}, OpenEmployee),
         Row(TFunction::Dic, basic, {}, 0, {}, OpenDic),
         Row(TFunction::Commodity, basic, List<TCommodity>(), NewEdit, {}, OpenCommodity),
-        Row(TFunction::Repair, repair, List<TRepair>(), NewEdit | Find | Payment, {}, OpenRepair),
+        Row(TFunction::Repair, repair, List<TRepair>(), NewEdit | Find, {}, OpenRepair, order),
         // The history is the settled orders only.
         Row(TFunction::History, repair, List<TRepair>(), Find, {QStringLiteral("IS_PAY = ?"), {TFbValue::FromInt(1)}}),
+        Row(TFunction::Receivable, repair, List<TReceivable>(), 0, {}, {}, {TPopItem::Collect}),
         Row(TFunction::Storage, parts, {}, 0, {}, OpenStorage),
         Row(TFunction::Sales, parts, {}, 0, {}, OpenSales),
         Row(TFunction::StorageList, parts, List<TStorage>(), 0, {}, OpenStorage),
         Row(TFunction::SalesList, parts, List<TSales>(), 0, {}, OpenSales),
         Row(TFunction::Stock, stock, List<TStock>()),
         Row(TFunction::Tool, stock, List<TTool>(), NewEdit, {}, OpenTool),
+        Row(TFunction::LabourItem, codes, List<TLabourItem>(), NewEdit, {}, OpenLabourItem),
+        Row(TFunction::PayMethod, codes, List<TPayMethodList>(), NewEdit, {}, OpenPayMethod),
         // Opened from the menus and the grid's pop-up only.
         Row(TFunction::TheUnit, QString(), {}, 0, {}, OpenTheUnit),
         Row(TFunction::Payment, QString(), {}, 0, {}, OpenPayment),
+        Row(TFunction::Collect, QString(), {}, 0, {}, OpenCollect),
+        Row(TFunction::Reverse, QString(), {}, 0, {}, OpenReverse),
         Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };
 }
@@ -101,6 +119,31 @@ const TModule* FindModule(const QString& name)
     return FindFunction(name, &function) ? FindModule(function) : nullptr;
 }
 
+QString PopItemCaption(TPopItem item)
+{
+    switch (item) {
+    case TPopItem::Checkout: return FunctionName(TFunction::Payment);
+    case TPopItem::Collect: return FunctionName(TFunction::Collect);
+    case TPopItem::Reverse: return FunctionName(TFunction::Reverse);
+    case TPopItem::PrintSlip: return QStringLiteral("打印结算单");
+    case TPopItem::PrintTicket: return QStringLiteral("打印派工单");
+    default: return QString();
+    }
+}
+
+TFunction PopItemRight(TPopItem item)
+{
+    switch (item) {
+    case TPopItem::Checkout: return TFunction::Payment;
+    case TPopItem::Collect: return TFunction::Collect;
+    case TPopItem::Reverse: return TFunction::Reverse;
+    // A printout of an order changes nothing: whoever may see the orders may print them.
+    case TPopItem::PrintSlip:
+    case TPopItem::PrintTicket: return TFunction::Repair;
+    default: return TFunction::Count;
+    }
+}
+
 QStringList ModuleRoots()
 {
     QStringList roots;
@@ -117,4 +160,14 @@ QStringList ModulesUnder(const QString& root)
         if (m.Root == root)
             names << m.Name;
     return names;
+}
+
+void PrintOrderDocument(TPopItem item, qint64 repairId)
+{
+    if (repairId <= 0)
+        return;
+    if (item == TPopItem::PrintSlip)
+        PrintSlipOfOrder(repairId);
+    else if (item == TPopItem::PrintTicket)
+        PrintTicketOfOrder(repairId);
 }

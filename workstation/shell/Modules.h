@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+// What the grid's pop-up may offer on the selected row, in the menu's order.
+enum class TPopItem { Checkout, Collect, Reverse, PrintSlip, PrintTicket, Count };
+
 struct TModule {
     TFunction Function = TFunction::Count;
     QString Name;   // the function's name: node caption and FUNCTION_NAME of TB_RIGHT
@@ -23,7 +26,9 @@ struct TModule {
     bool CanNew = false;   // 新增 and 编辑 apply to the list
     bool CanFind = false;   // 查询 applies to the list
     bool AddressBook = false;   // the user chooses which address book first
-    bool OffersPayment = false;   // the grid's pop-up offers the checkout of the selected row
+    // What the grid's pop-up offers on the selected row (each only to an operator who holds its
+    // right); empty: the list has no pop-up.
+    QVector<TPopItem> PopUp;
     // Shows the function's window modally over list (mode ModeNew or ModeEdit); empty while the
     // window is not built yet.
     std::function<void(int mode, TData* list)> Window;
@@ -33,6 +38,12 @@ const QVector<TModule>& Modules();
 // The row of a function name, letter case ignored; null for a name that is no function.
 const TModule* FindModule(const QString& name);
 const TModule* FindModule(TFunction function);
+// A pop-up item's caption, and the function whose read right it needs.
+QString PopItemCaption(TPopItem item);
+TFunction PopItemRight(TPopItem item);
+// Prints the settlement slip (PrintSlip) or the registration ticket (PrintTicket) of the order,
+// reading it afresh; nothing in the database changes. Other items print nothing.
+void PrintOrderDocument(TPopItem item, qint64 repairId);
 // The tree's roots in their order.
 QStringList ModuleRoots();
 // The tree children of one root, in their order.

@@ -121,13 +121,13 @@ void TfraLabour::LoadLists()
     SetWorkers(ReadWorkersInService(*Pool));
 }
 
-void TfraLabour::SetItems(const QVector<TLabourItem>& items)
+void TfraLabour::SetItems(const QVector<TLabourItemEntry>& items)
 {
     FItems = items;
     const QString typed = cmbItem->currentText();
     const QSignalBlocker block(cmbItem);
     cmbItem->clear();
-    for (const TLabourItem& item : FItems)
+    for (const TLabourItemEntry& item : FItems)
         cmbItem->addItem(item.Name);
     cmbItem->setCurrentIndex(-1);
     cmbItem->setEditText(typed);
@@ -158,7 +158,7 @@ void TfraLabour::ItemChosen(const QString& name)
 {
     if (FReadOnly)
         return;
-    for (const TLabourItem& item : FItems) {
+    for (const TLabourItemEntry& item : FItems) {
         if (item.Name != name)
             continue;
         FFilledFor = name;

@@ -38,7 +38,7 @@ public:
 
     // The usual items and the workers in service, from the program's pool. Throws TFbError.
     void LoadLists();
-    void SetItems(const QVector<TLabourItem>& items);
+    void SetItems(const QVector<TLabourItemEntry>& items);
     void SetWorkers(const QVector<TLookupEntry>& workers);
 
     // The lines an open order holds, in place of the list.
@@ -77,7 +77,7 @@ private:
     int LineCount() const;
     void ChooseWorker(qint64 id, const QString& name);
 
-    QVector<TLabourItem> FItems;
+    QVector<TLabourItemEntry> FItems;
     QVector<qint64> FRemoved;
     bool FReadOnly = false;
     bool FEditingLine = false;

@@ -15,11 +15,16 @@ namespace FunctionTexts {
 const QString NoRight = QStringLiteral("权限不足！");
 }   // namespace FunctionTexts
 
-bool CheckRight(TFunction function, TRight right)
+bool Granted(TFunction function, TRight right)
 {
     const int index = RightIndex(function);
     // The entry is found by its place in the function list, never by its text.
-    const bool granted = index >= 0 && HasRight(Symbol.Rights[index].Grants, right);
+    return index >= 0 && HasRight(Symbol.Rights[index].Grants, right);
+}
+
+bool CheckRight(TFunction function, TRight right)
+{
+    const bool granted = Granted(function, right);
     if (!granted)
         ShowMsg(FunctionTexts::NoRight, Texts::CaptionWarning, TMsgIcon::Warning);
     return granted;

@@ -38,6 +38,8 @@ namespace FunctionTexts {
 extern const QString NoRight;   // "权限不足！"
 }   // namespace FunctionTexts
 
+// Whether the operator holds right for the function, without a word: what a menu offers.
+bool Granted(TFunction function, TRight right);
 // True when the operator holds right for the function; otherwise shows "权限不足！" first.
 // A function no permission governs is refused.
 bool CheckRight(TFunction function, TRight right);

@@ -118,6 +118,10 @@ def counter_sale(main):
     add_line(sales, "配件清单", FILTER, (("销售数量", "2"),))   # at the reference price
     shot("sales")
     click(button(sales, "保存"))
+    # The payment: the whole amount in cash, as offered.
+    pay = window(APP, "收款", role="dialog")
+    click(button(pay, "确定"))
+    gone(APP, "收款")
     gone(APP, "配件销售")
 
 
@@ -128,14 +132,18 @@ def checkout(main):
     e = cell.queryComponent().getExtents(0)
     subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "3"],
                    check=True)
-    # Qt keeps pop-up menus out of the accessibility tree: its one item, 维修结账, by the keyboard.
+    # Qt keeps pop-up menus out of the accessibility tree: its first item, 维修结账, by the keyboard.
     subprocess.run(["xdotool", "key", "Down", "Return"], check=True)
     pay = window(APP, "结账", role="dialog")
     choose_part(pay, "刹车", PADS)
     add_line(pay, "配件清单", PADS, (("销售数量", "1"),))
-    set_text(field(pay, "实收金额"), "1500")
+    # The labour on its own tab: 180 of parts and 1320 of labour, paid whole in cash as offered.
+    click(wait("the tab 工时", lambda: find(pay, role="page tab", name="工时", showing=True)))
+    add_line(pay, "工时清单", "更换刹车片", (("项目", "更换刹车片"), ("金额", "1320")))
     shot("payment")
     click(button(pay, "保存"))
+    ask = window(APP, "询问")   # 打印结算单？
+    click(button(ask, "No"))
     gone(APP, "结账")
 
 

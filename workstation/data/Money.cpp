@@ -661,5 +661,13 @@ QStringList AuditMoney(TConPool& pool)
         "SELECT ID FROM TB_REPAIR WHERE IS_PAY = 1 AND DUE < 0 ORDER BY ID"));
     for (int row = 0; row < owing.RowCount(); ++row)
         found << QStringLiteral("维修单 %1 的应收金额是负数。").arg(owing.At(row, 0).AsInt64());
+    // The receivables list's own table follows the orders.
+    const TFbResult list = pool.Execute(QStringLiteral(
+        "SELECT R.ID FROM TB_REPAIR R WHERE IIF(R.IS_PAY = 1 AND R.DUE > R.PAID, 1, 0) = 1 AND NOT EXISTS "
+        "(SELECT 1 FROM TB_RECEIVABLE V WHERE V.REPAIR_ID = R.ID AND V.DUE = R.DUE AND V.PAID = R.PAID) "
+        "UNION SELECT V.REPAIR_ID FROM TB_RECEIVABLE V JOIN TB_REPAIR R ON R.ID = V.REPAIR_ID "
+        "WHERE NOT (R.IS_PAY = 1 AND R.DUE > R.PAID) ORDER BY 1"));
+    for (int row = 0; row < list.RowCount(); ++row)
+        found << QStringLiteral("维修单 %1 的应收账款与维修单不一致。").arg(list.At(row, 0).AsInt64());
     return found;
 }

@@ -1,0 +1,60 @@
+/*
+ * Version 16: the orders still owing, kept in a table of their own.
+ *
+ * Counting the owing orders among a million through an index still visits
+ * each one's row, spread over the whole order table: the receivables list
+ * took well over 100 ms to open. TB_RECEIVABLE holds one small row per
+ * settled order with money owed, a copy of what the list shows, kept by
+ * TB_REPAIR's trigger (the program never writes it), as TB_CUSTOMER is.
+ *
+ * Only definitions here: 017 fills the table and reads the list from it.
+ */
+
+SET SQL DIALECT 3;
+SET AUTODDL OFF;
+
+CREATE TABLE TB_RECEIVABLE (
+  REPAIR_ID    INTEGER NOT NULL,
+  CAR_NO       VARCHAR(32),
+  CAR_OWNER    VARCHAR(16),
+  PHONE        VARCHAR(32),
+  SETTLE_TIME  TIMESTAMP,
+  DUE          NUMERIC(15,2) NOT NULL,
+  PAID         NUMERIC(15,2) NOT NULL,
+  CONSTRAINT PK_RECEIVABLE PRIMARY KEY (REPAIR_ID) USING INDEX PK_RECEIVABLE,
+  CONSTRAINT FK_RECEIVABLE_REPAIR FOREIGN KEY (REPAIR_ID) REFERENCES TB_REPAIR (ID) ON DELETE CASCADE
+    USING INDEX FK_RECEIVABLE_REPAIR
+);
+
+SET TERM ^ ;
+
+/* Written only when an order starts or stops owing, or what the list shows of
+   it changes: saving an order that owes nothing writes nothing here. */
+CREATE TRIGGER TB_REPAIR_RECEIVABLE FOR TB_REPAIR ACTIVE AFTER INSERT OR UPDATE POSITION 1 AS
+  DECLARE OWES BOOLEAN;
+  DECLARE OWED BOOLEAN;
+BEGIN
+  OWES = NEW.IS_PAY = 1 AND NEW.DUE > NEW.PAID;
+  OWED = UPDATING AND OLD.IS_PAY = 1 AND OLD.DUE > OLD.PAID;
+  IF (OWES IS TRUE) THEN
+  BEGIN
+    IF (OWED IS NOT TRUE OR NEW.ID <> OLD.ID OR NEW.DUE <> OLD.DUE OR NEW.PAID <> OLD.PAID
+        OR NEW.CAR_NO IS DISTINCT FROM OLD.CAR_NO OR NEW.CAR_OWNER IS DISTINCT FROM OLD.CAR_OWNER
+        OR NEW.PHONE IS DISTINCT FROM OLD.PHONE OR NEW.SETTLE_TIME IS DISTINCT FROM OLD.SETTLE_TIME) THEN
+    BEGIN
+      IF (UPDATING AND NEW.ID <> OLD.ID) THEN
+        DELETE FROM TB_RECEIVABLE V WHERE V.REPAIR_ID = OLD.ID;
+      UPDATE OR INSERT INTO TB_RECEIVABLE (REPAIR_ID, CAR_NO, CAR_OWNER, PHONE, SETTLE_TIME, DUE, PAID)
+      VALUES (NEW.ID, NEW.CAR_NO, NEW.CAR_OWNER, NEW.PHONE, NEW.SETTLE_TIME, NEW.DUE, NEW.PAID)
+      MATCHING (REPAIR_ID);
+    END
+  END
+  ELSE IF (OWED IS TRUE) THEN
+    DELETE FROM TB_RECEIVABLE V WHERE V.REPAIR_ID = OLD.ID;
+END^
+
+SET TERM ; ^
+
+CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(16 AS INTEGER) FROM RDB$DATABASE;
+
+COMMIT;

@@ -285,6 +285,32 @@ private slots:
         List->SetFilter(QString());
     }
 
+    // Settled at another desk while its window was open: the save is refused in words and
+    // changes nothing; what was typed stays.
+    void settledMeanwhileIsRefused()
+    {
+        TRecorder rec;
+        Pool->Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, QUOTE) "
+                                     "VALUES ('京D33333', '周先生', '139', 500)"));
+        const qint64 id = Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_REPAIR"));
+        List->Close();
+        List->SetFilter(QStringLiteral("ID = ?"), {TFbValue::FromInt(id)});
+        List->Open();
+        TfrmRepair w(List.get(), true);
+        w.chkPrint->setChecked(false);
+        Pool->Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1 WHERE ID = ?"), {TFbValue::FromInt(id)});
+        w.edtPhone->setText(QStringLiteral("13700000001"));
+        w.edtEarnest->setText(QStringLiteral("100"));
+        Click(w.dtbRepair, opSave);
+        QCOMPARE(rec.Texts(), QStringList{QStringLiteral("已结账的维修单不能修改，请先反结账。")});
+        QCOMPARE(Text(QStringLiteral("SELECT PHONE || '|' || PAID FROM TB_REPAIR WHERE ID = ?"), {TFbValue::FromInt(id)}),
+                 QStringLiteral("139|0.00"));
+        QCOMPARE(w.edtPhone->text(), QStringLiteral("13700000001"));
+        QVERIFY(HasOption(w.dtbRepair->Enableds(), opSave));
+        List->Close();
+        List->SetFilter(QString());
+    }
+
     // The deposit typed is the order's whole deposit: taken at registration by the method
     // chosen, a change later written as a new row (a 定金 for more, a 退款 for less), never a
     // rewrite; PAID and EARNEST follow the rows.

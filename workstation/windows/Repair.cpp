@@ -217,8 +217,10 @@ bool TfrmRepair::Save()
     TSPResultInfo result;
     FList->Execute(proc.get(), FOrderId == 0 ? TExecMode::New : TExecMode::Edit, result);
     if (!result.Success) {
-        ShowMsg(QStringLiteral("保存失败：数据库没有接受这张送修单，请检查后再保存。"), Texts::CaptionWarning,
-                TMsgIcon::Warning);
+        // Settled at another desk while this window was open: say so, not a bare failure.
+        const QString why = FOrderId != 0 ? FList->EditRefusal(*Pool, QString::number(FOrderId)) : QString();
+        ShowMsg(why.isEmpty() ? QStringLiteral("保存失败：数据库没有接受这张送修单，请检查后再保存。") : why,
+                Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
     FList->ClearValues();

@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("negative") << "-5" << qint64(-1) << "优惠“-5”不能为负数。";
         QTest::newRow("letters") << "五十" << qint64(-1) << "优惠“五十”不是数字。";
         QTest::newRow("too big") << "10000000000000" << qint64(-1) << "优惠“10000000000000”太大。";
+        // Eighteen digits whose cents overflow 64 bits and wrap round to 84: not 0.84 yuan.
+        QTest::newRow("wraps round") << "184467440737095517" << qint64(-1) << "优惠“184467440737095517”太大。";
     }
 
     void amounts()

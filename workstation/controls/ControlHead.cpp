@@ -15,6 +15,11 @@ const QString RecordSaved = QStringLiteral("记录保存成功！");
 
 // ---- Messages -----------------------------------------------------------------------
 
+void ShowWarning(const QString& text)
+{
+    ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
+}
+
 TMsgIcon IconForCaption(const QString& caption)
 {
     if (caption == Texts::CaptionError)

@@ -28,6 +28,8 @@ TMsgAnswer ShowMsg(const QString& text, const QString& caption);
 // detail: shown under the message on request (the database's own text, say).
 TMsgAnswer ShowMsg(const QString& text, const QString& caption, TMsgIcon icon, const QString& detail = QString());
 TMsgIcon IconForCaption(const QString& caption);
+// A refusal the user can mend: "警告" with its icon.
+void ShowWarning(const QString& text);
 // A Yes/No question under any caption, No the default.
 TMsgAnswer AskYesNo(const QString& text, const QString& caption);
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int RetryAttempts = BillRetryAttempts;
 constexpr qint64 MaxCount = 2147483647;   // an INTEGER column
-constexpr qint64 MoneyLimit = 10000000000000LL;   // NUMERIC(15,2): 13 digits before the point
+constexpr qint64 MoneyLimit = 10000000000000LL;   // NUMERIC(15,2): 13 digits before the point, in yuan
 
 TFbValue I(qint64 v)
 {
@@ -28,23 +28,14 @@ qint64 ParseCount(const QString& text)
     return v > 0 && v <= MaxCount ? v : 0;
 }
 
-// An amount of money: an exact decimal, not negative, at most two places, fits NUMERIC(15,2).
-// Empty text when it is one (*out set), else what is wrong with it.
+// An amount of money for binding: what ParseAmount takes, as an exact decimal of two places.
 QString ParseMoney(const QString& text, const QString& what, TFbValue* out)
 {
-    TFbValue v;
-    if (!TFbValue::ParseDecimal(text, &v))
-        return QStringLiteral("%1“%2”不是数字。").arg(what, text);
-    if (v.Raw() < 0)
-        return QStringLiteral("%1“%2”不能为负数。").arg(what, text);
-    if (v.Scale() < -2)
-        return QStringLiteral("%1“%2”最多只能有两位小数。").arg(what, text);
-    qint64 whole = v.Raw();
-    for (int s = v.Scale(); s < 0; ++s)
-        whole /= 10;
-    if (whole >= MoneyLimit)
-        return QStringLiteral("%1“%2”太大。").arg(what, text);
-    *out = v;
+    qint64 cents = 0;
+    const QString wrong = ParseAmount(text, what, &cents, false);
+    if (!wrong.isEmpty())
+        return text.trimmed().isEmpty() ? QStringLiteral("%1“%2”不是数字。").arg(what, text) : wrong;
+    *out = TFbValue::FromScaled(cents, -2);
     return QString();
 }
 
@@ -60,12 +51,63 @@ qint64 NextValue(TConPool& pool, const char* sequence)
     return r.At(0, 0).AsInt64();
 }
 
-bool Exists(TConPool& pool, const QString& table, qint64 id)
+}   // namespace
+
+bool RecordExists(TConPool& pool, const QString& table, qint64 id)
 {
     return pool.Execute(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {I(id)}).RowCount() > 0;
 }
 
-}   // namespace
+// ---- Amounts -----------------------------------------------------------------------------
+
+qint64 CentsOf(const TFbValue& v)
+{
+    if (v.IsNull())
+        return 0;
+    qint64 raw = v.Raw();
+    int scale = v.Scale();
+    for (; scale < -2; ++scale)
+        raw /= 10;
+    for (; scale > -2; --scale)
+        raw *= 10;
+    return raw;
+}
+
+QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        if (!emptyIsZero)
+            return QStringLiteral("请填写%1。").arg(field);
+        *cents = 0;
+        return QString();
+    }
+    TFbValue v;
+    if (!TFbValue::ParseDecimal(t, &v))
+        return QStringLiteral("%1“%2”不是数字。").arg(field, t);
+    if (v.Raw() < 0)
+        return QStringLiteral("%1“%2”不能为负数。").arg(field, t);
+    if (v.Scale() < -2)
+        return QStringLiteral("%1“%2”最多只能有两位小数。").arg(field, t);
+    // The whole yuan are measured before the cents are formed: eighteen digits times 100 would
+    // not fit a 64-bit number.
+    qint64 whole = v.Raw();
+    for (int s = v.Scale(); s < 0; ++s)
+        whole /= 10;
+    if (v.Scale() > 0 || whole >= MoneyLimit)
+        return QStringLiteral("%1“%2”太大。").arg(field, t);
+    *cents = CentsOf(v);
+    return QString();
+}
+
+QString CentsText(qint64 cents)
+{
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
 
 QString CheckSalesLines(const QVector<TSalesLine>& lines)
 {
@@ -214,12 +256,12 @@ TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill)
     pool.RunInTransaction(
         [&] {
             saved = TStorageSaved();
-            if (bill.SupplierId != 0 && !Exists(pool, QStringLiteral("TB_SUPPLIER"), bill.SupplierId))
+            if (bill.SupplierId != 0 && !RecordExists(pool, QStringLiteral("TB_SUPPLIER"), bill.SupplierId))
                 throw TBillRefused(QStringLiteral("供应商（编号 %1）不存在，请重新选择供应商。").arg(bill.SupplierId));
-            if (bill.BuyerId != 0 && !Exists(pool, QStringLiteral("TB_EMPLOYEE"), bill.BuyerId))
+            if (bill.BuyerId != 0 && !RecordExists(pool, QStringLiteral("TB_EMPLOYEE"), bill.BuyerId))
                 throw TBillRefused(QStringLiteral("采购员（编号 %1）不存在，请重新选择采购员。").arg(bill.BuyerId));
             for (int k = 0; k < bill.Lines.size(); ++k)
-                if (!Exists(pool, QStringLiteral("TB_COMMODITY"), bill.Lines[k].CommodityId))
+                if (!RecordExists(pool, QStringLiteral("TB_COMMODITY"), bill.Lines[k].CommodityId))
                     throw TBillRefused(QStringLiteral("第 %1 行的配件（编号 %2）不存在，请重新选择配件。")
                                            .arg(k + 1)
                                            .arg(bill.Lines[k].CommodityId));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 class TConPool;
+class TFbValue;
 
 // A bill the writer will not save, with the reason in Chinese for the user. Nothing of the
 // bill was written.
@@ -26,6 +27,21 @@ public:
 private:
     QString FText;
 };
+
+// ---- Amounts ----------------------------------------------------------------------------
+// Money is typed as text ("1200", "35.5") and counted in whole cents inside.
+
+// An amount typed for the named field: empty text when it is one (at most two decimals, not
+// negative, fits NUMERIC(15,2); an empty text is 0 when emptyIsZero), *cents set; else the
+// refusal naming the field, e.g. "优惠“-5”不能为负数。".
+QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero = true);
+// Cents as the database shows them: "1234.50", "-3.00".
+QString CentsText(qint64 cents);
+// A stored decimal in cents (beyond two places cut, which the money columns never hold); 0 for NULL.
+qint64 CentsOf(const TFbValue& v);
+
+// Whether the table has a row of that ID; table is a name of ours, never typed. Throws TFbError.
+bool RecordExists(TConPool& pool, const QString& table, qint64 id);
 
 // ---- Stock-in ----------------------------------------------------------------------------
 

@@ -1,9 +1,8 @@
 #include "Money.h"
 
+#include "CheckoutLists.h"
 #include "ConPool.h"
 #include "FbClient.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -20,20 +19,6 @@ TFbValue I(qint64 v)
 TFbValue Money(qint64 cents)
 {
     return TFbValue::FromScaled(cents, -2);
-}
-
-// A stored decimal in cents (truncated beyond two places, which the columns never hold); 0 for NULL.
-qint64 CentsOf(const TFbValue& v)
-{
-    if (v.IsNull())
-        return 0;
-    qint64 raw = v.Raw();
-    int scale = v.Scale();
-    for (; scale < -2; ++scale)
-        raw /= 10;
-    for (; scale > -2; --scale)
-        raw *= 10;
-    return raw;
 }
 
 QString OptionalText(const TFbValue& v)
@@ -88,9 +73,7 @@ QString CheckShares(const QVector<TPayShare>& shares, qint64* total)
 // not 0), before anything is written.
 void CheckMethods(TConPool& pool, const QVector<TPayShare>& shares, qint64 refundMethod)
 {
-    const auto exists = [&](qint64 method) {
-        return pool.Execute(QStringLiteral("SELECT 1 FROM TB_PAY_METHOD WHERE ID = ?"), {I(method)}).RowCount() > 0;
-    };
+    const auto exists = [&](qint64 method) { return RecordExists(pool, QStringLiteral("TB_PAY_METHOD"), method); };
     for (const TPayShare& share : shares) {
         qint64 cents = 0;
         ParseAmount(share.Amount, QString(), &cents);
@@ -121,11 +104,6 @@ QVector<qint64> WriteShares(TConPool& pool, const QVector<TPayShare>& shares, co
     return ids;
 }
 
-bool OrderExists(TConPool& pool, qint64 repairId)
-{
-    return pool.Execute(QStringLiteral("SELECT 1 FROM TB_REPAIR WHERE ID = ?"), {I(repairId)}).RowCount() > 0;
-}
-
 QString GoneText(qint64 repairId)
 {
     return QStringLiteral("维修单 %1 不存在（可能已被删除）。").arg(repairId);
@@ -134,28 +112,6 @@ QString GoneText(qint64 repairId)
 }   // namespace
 
 // ---- Amounts -----------------------------------------------------------------------------
-
-QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        if (!emptyIsZero)
-            return QStringLiteral("请填写%1。").arg(field);
-        *cents = 0;
-        return QString();
-    }
-    TFbValue v;
-    if (!TFbValue::ParseDecimal(t, &v))
-        return QStringLiteral("%1“%2”不是数字。").arg(field, t);
-    if (v.Raw() < 0)
-        return QStringLiteral("%1“%2”不能为负数。").arg(field, t);
-    if (v.Scale() < -2)
-        return QStringLiteral("%1“%2”最多只能有两位小数。").arg(field, t);
-    if (v.Scale() > 0 || CentsOf(v) >= MoneyLimitCents)
-        return QStringLiteral("%1“%2”太大。").arg(field, t);
-    *cents = CentsOf(v);
-    return QString();
-}
 
 QString ParseHours(const QString& text, const QString& field, qint64* hundredths)
 {
@@ -171,15 +127,6 @@ QString ParseHours(const QString& text, const QString& field, qint64* hundredths
         return QStringLiteral("%1“%2”必须在 0 到 999.99 之间。").arg(field, text.trimmed());
     *hundredths = v;
     return QString();
-}
-
-QString CentsText(qint64 cents)
-{
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 // ---- Payment methods ---------------------------------------------------------------------
@@ -354,11 +301,8 @@ QString CheckCheckout(const TCheckout& checkout)
     if (checkout.RepairId <= 0)
         return QStringLiteral("没有选择要结账的维修单。");
     const QString mileage = checkout.Mileage.trimmed();
-    if (!mileage.isEmpty()) {
-        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,9}$"));
-        if (!whole.match(mileage).hasMatch())
-            return QStringLiteral("里程“%1”必须是不带小数的公里数。").arg(mileage);
-    }
+    if (!IsMileageText(mileage))
+        return QStringLiteral("里程“%1”必须是不带小数的公里数。").arg(mileage);
     qint64 cents = 0;
     QString wrong = ParseAmount(checkout.Discount, QStringLiteral("优惠"), &cents);
     if (!wrong.isEmpty())
@@ -409,7 +353,7 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
                                "WHERE ID = ? AND COALESCE(IS_PAY, 0) = 0"),
                 {mileage.isEmpty() ? TFbValue() : I(mileage.toLongLong()), Money(discount), id});
             if (claim.RowsAffected == 0) {
-                if (!OrderExists(pool, c.RepairId))
+                if (!RecordExists(pool, QStringLiteral("TB_REPAIR"), c.RepairId))
                     throw TBillRefused(GoneText(c.RepairId));
                 throw TBillRefused(QStringLiteral("维修单 %1 已经结账，不能再次结账。").arg(c.RepairId));
             }
@@ -541,7 +485,7 @@ QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TP
             const TFbResult lock = pool.Execute(
                 QStringLiteral("UPDATE TB_REPAIR SET PAID = PAID WHERE ID = ? AND IS_PAY = 1"), {I(repairId)});
             if (lock.RowsAffected == 0) {
-                if (!OrderExists(pool, repairId))
+                if (!RecordExists(pool, QStringLiteral("TB_REPAIR"), repairId))
                     throw TBillRefused(GoneText(repairId));
                 throw TBillRefused(QStringLiteral("维修单 %1 尚未结账，请在结账窗口收款。").arg(repairId));
             }
@@ -575,7 +519,7 @@ void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qin
             const TFbResult lock = pool.Execute(
                 QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = IS_PAY WHERE ID = ? AND IS_PAY = 1"), {I(repairId)});
             if (lock.RowsAffected == 0) {
-                if (!OrderExists(pool, repairId))
+                if (!RecordExists(pool, QStringLiteral("TB_REPAIR"), repairId))
                     throw TBillRefused(GoneText(repairId));
                 throw TBillRefused(QStringLiteral("维修单 %1 尚未结账，不需要反结账。").arg(repairId));
             }

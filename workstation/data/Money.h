@@ -19,14 +19,9 @@ class TConPool;
 
 // ---- Amounts -----------------------------------------------------------------------------
 
-// An amount typed for the named field: empty text when it is one (at most two decimals, not
-// negative, fits NUMERIC(15,2); an empty text is 0 when emptyIsZero), *cents set; else the
-// refusal naming the field, e.g. "优惠“-5”不能为负数。".
-QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero = true);
+// ParseAmount, CentsText and CentsOf are in Bills.h.
 // Hours of a labour line: 0 to 999.99, at most two decimals; empty is "none" (*hundredths -1).
 QString ParseHours(const QString& text, const QString& field, qint64* hundredths);
-// Cents as the database shows them: "1234.50", "-3.00".
-QString CentsText(qint64 cents);
 
 // ---- Payment methods and kinds --------------------------------------------------------------
 

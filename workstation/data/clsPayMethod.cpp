@@ -2,18 +2,12 @@
 
 #include "ConPool.h"
 #include "FbClient.h"
+#include "Money.h"
 
 namespace PayMethodTexts {
 const QString DefaultStays = QStringLiteral("“%1”是默认的付款方式，不能删除。");
 const QString UsedStays = QStringLiteral("已有 %2 笔收付款使用“%1”，不能删除。");
 }   // namespace PayMethodTexts
-
-namespace {
-
-// The ID 现金 has: the default, which the procedures fall back on.
-constexpr qint64 DefaultMethodId = 1;
-
-}   // namespace
 
 bool PayMethodNameTaken(TConPool& pool, const QString& name, qint64 exceptId)
 {
@@ -52,7 +46,7 @@ QString TPayMethodList::DeleteRefusal(TConPool& pool, const QString& id) const
     if (r.RowCount() == 0)
         return QString();
     const QString name = r.At(0, 0).AsString();
-    if (key == DefaultMethodId)
+    if (key == CashMethodId)
         return PayMethodTexts::DefaultStays.arg(name);
     const qint64 used = r.At(0, 1).AsInt64();
     return used > 0 ? PayMethodTexts::UsedStays.arg(name).arg(used) : QString();

@@ -18,20 +18,10 @@
 
 namespace {
 
-struct TColumn {
-    const char* Caption;
-    int Width;
-};
-
-const TColumn ListHeads[] = {{"项目", 210},  {"工时", 60},   {"单价", 80},     {"金额", 90},
+const TGridColumn ListHeads[] = {{"项目", 210},  {"工时", 60},   {"单价", 80},     {"金额", 90},
                              {"维修工", 90}, {"记录号", 60}, {"维修工编号", 0}};
 
 constexpr int ItemLength = 64;   // TB_LABOUR.ITEM_NAME
-
-void Warn(const QString& text)
-{
-    ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
-}
 
 QComboBox* Choice(const QString& caption, QWidget* parent, int x, int y, int width)
 {
@@ -108,11 +98,8 @@ TfraLabour::~TfraLabour() = default;
 
 void TfraLabour::WriteHeaders()
 {
-    strgrdList->SetColCount(ListColumns);
-    for (int c = 0; c < ListColumns; ++c) {
-        strgrdList->SetCells(c, 0, QString::fromUtf8(ListHeads[c].Caption));
-        strgrdList->SetColWidth(c, ListHeads[c].Width);
-    }
+    static_assert(sizeof(ListHeads) / sizeof(ListHeads[0]) == ListColumns, "a caption for every column");
+    SetGridCaptions(strgrdList, ListHeads);
 }
 
 void TfraLabour::LoadLists()
@@ -250,7 +237,7 @@ int TfraLabour::LineCount() const
 bool TfraLabour::EntryValid(int row, QString* hours, QString* rate, QString* amount)
 {
     const auto refuse = [](const QString& text, QWidget* field) {
-        Warn(text);
+        ShowWarning(text);
         field->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(field))
             e->selectAll();

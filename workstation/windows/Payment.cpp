@@ -8,6 +8,7 @@
 #include "Entry.h"
 #include "Labour.h"
 #include "LabeledEdit.h"
+#include "ListGrid.h"
 #include "PayShares.h"
 #include "Product.h"
 #include "Sales.h"
@@ -22,11 +23,6 @@
 #include <QToolButton>
 
 namespace {
-
-void Warn(const QString& text)
-{
-    ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
-}
 
 // A field of the head or the totals that is shown, not typed.
 TLabeledEdit* Shown(const QString& caption, QWidget* parent, int x, int y, int width)
@@ -106,15 +102,8 @@ TfrmPayment::TfrmPayment(QWidget* parent)
     strgrdPayments->SetRowSelect(true);
     strgrdPayments->SetDefaultRowHeight(16);
     strgrdPayments->setFocusPolicy(Qt::NoFocus);
-    strgrdPayments->SetColCount(PaymentColumns);
-    const struct {
-        const char* Caption;
-        int Width;
-    } heads[PaymentColumns] = {{"时间", 128}, {"类别", 38}, {"方式", 50}, {"金额", 70}};
-    for (int c = 0; c < PaymentColumns; ++c) {
-        strgrdPayments->SetCells(c, 0, QString::fromUtf8(heads[c].Caption));
-        strgrdPayments->SetColWidth(c, heads[c].Width);
-    }
+    const TGridColumn heads[PaymentColumns] = {{"时间", 128}, {"类别", 38}, {"方式", 50}, {"金额", 70}};
+    SetGridCaptions(strgrdPayments, heads);
     strgrdPayments->SetRowCount(1);
 
     PlaceMoney();
@@ -164,7 +153,7 @@ void TfrmPayment::Prepare(const QString& repairId)
         order = ReadOrderMoney(*Pool, id);
     if (!order) {
         SetReadOnly();
-        Warn(QStringLiteral("维修单 %1 不存在（可能已被删除），不能结账。").arg(FRepairId));
+        ShowWarning(QStringLiteral("维修单 %1 不存在（可能已被删除），不能结账。").arg(FRepairId));
         return;
     }
     FFound = true;
@@ -280,7 +269,7 @@ void TfrmPayment::ShowOwed()
 bool TfrmPayment::Gather(bool settle, TCheckout* checkout)
 {
     const auto refuse = [](const QString& text, QLineEdit* field) {
-        Warn(text);
+        ShowWarning(text);
         if (field) {
             field->setFocus();
             field->selectAll();
@@ -320,7 +309,7 @@ bool TfrmPayment::Gather(bool settle, TCheckout* checkout)
     }
     const QString problem = CheckCheckout(*checkout);
     if (!problem.isEmpty()) {
-        Warn(problem);
+        ShowWarning(problem);
         return false;
     }
     return true;
@@ -348,7 +337,7 @@ bool TfrmPayment::Save(bool settle)
     try {
         FSaved = SaveCheckout(*Pool, checkout);
     } catch (const TBillRefused& e) {
-        Warn(e.Text());
+        ShowWarning(e.Text());
         return false;
     }
     return true;

@@ -17,11 +17,6 @@ namespace {
 // TB_REPAIR_REVERSAL.REASON keeps this many GBK bytes.
 constexpr int ReasonBytes = 128;
 
-void Warn(const QString& text)
-{
-    ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
-}
-
 }   // namespace
 
 TfrmReverse::TfrmReverse(QWidget* parent)
@@ -65,11 +60,11 @@ bool TfrmReverse::Prepare(qint64 repairId)
     FId = 0;
     const std::optional<TOrderMoney> order = repairId > 0 ? ReadOrderMoney(*Pool, repairId) : std::nullopt;
     if (!order) {
-        Warn(QStringLiteral("维修单 %1 不存在（可能已被删除），不能反结账。").arg(repairId));
+        ShowWarning(QStringLiteral("维修单 %1 不存在（可能已被删除），不能反结账。").arg(repairId));
         return false;
     }
     if (!order->Settled) {
-        Warn(QStringLiteral("维修单 %1 还没有结账，不需要反结账。").arg(repairId));
+        ShowWarning(QStringLiteral("维修单 %1 还没有结账，不需要反结账。").arg(repairId));
         return false;
     }
     FId = repairId;
@@ -93,7 +88,7 @@ bool TfrmReverse::Reverse()
         ReverseCheckout(*Pool, FId, edtReason->text().trimmed(), Symbol.User.ID.toLongLong());
     } catch (const TBillRefused& e) {
         // Reopened or deleted at another desk meanwhile: said in words, the reason kept.
-        Warn(e.Text());
+        ShowWarning(e.Text());
         return false;
     }
     ShowMsg(QStringLiteral("维修单 %1 已反结账，可以修改后重新结账。").arg(FId), Texts::CaptionInfo,

@@ -18,30 +18,16 @@ const QString TfraSales::NoPartChosen = QStringLiteral("请先在“查询商品
 
 namespace {
 
-struct TColumn {
-    const char* Caption;
-    int Width;
-};
-
-const TColumn ListHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"销售数量", 70},
+const TGridColumn ListHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"销售数量", 70},
                                {"销售价", 70},   {"单位", 50},     {"规格", 50},     {"记录号", 60}};
-const TColumn InfoHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150},
+const TGridColumn InfoHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150},
                                {"单位", 50},     {"规格", 50},     {"库存数量", 70}};
 // The lot search's columns, in the order the search returns them.
-const TColumn FoundHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"单位", 50},
+const TGridColumn FoundHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"单位", 50},
                                 {"规格", 50},     {"参考售价", 80}, {"库存数量", 80}};
 const char* const FoundFields[] = {"ID",           "COMMODITY_ID", "COMMODITY_NAME", "UNIT_NAME",
                                    "STANDARD_NAME", "REFER_PRICE",  "STOCK_COUNT"};
 enum { fndStock, fndCommodity, fndName, fndUnit, fndStandard, fndPrice, fndHeld, FoundCount };
-
-template <size_t N> void SetHeaders(TStringGrid* grid, const TColumn (&columns)[N])
-{
-    grid->SetColCount(int(N));
-    for (size_t c = 0; c < N; ++c) {
-        grid->SetCells(int(c), 0, QString::fromUtf8(columns[c].Caption));
-        grid->SetColWidth(int(c), columns[c].Width);
-    }
-}
 
 TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w, const QString& text)
 {
@@ -50,11 +36,6 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
     e->setMaxLength(16);
     e->setText(text);
     return e;
-}
-
-void Warn(const QString& text)
-{
-    ShowMsg(text, Texts::CaptionWarning, TMsgIcon::Warning);
 }
 
 }   // namespace
@@ -97,7 +78,7 @@ TfraSales::TfraSales(QWidget* parent)
     dbgrdFind->setGeometry(4, 68, 612, 220);
     dbgrdFind->SetDefaultRowHeight(18);
     dbgrdFind->setAccessibleName(QStringLiteral("查询结果"));
-    SetHeaders(dbgrdFind, FoundHeads);
+    SetGridCaptions(dbgrdFind, FoundHeads);
     dbgrdFind->raise();
 
     WriteHeaders();
@@ -132,8 +113,8 @@ TfraSales::~TfraSales()
 
 void TfraSales::WriteHeaders()
 {
-    SetHeaders(strgrdInfo, InfoHeads);
-    SetHeaders(strgrdList, ListHeads);
+    SetGridCaptions(strgrdInfo, InfoHeads);
+    SetGridCaptions(strgrdList, ListHeads);
 }
 
 void TfraSales::LoadByBill(const QString& billNo)
@@ -275,7 +256,7 @@ bool TfraSales::StockSuffices(qint64 lot, qint64 count, int skipRow)
     // from it since.
     const std::optional<qint64> held = ReadLotStock(*Pool, lot);
     if (!held) {
-        Warn(LotGoneText(lot));
+        ShowWarning(LotGoneText(lot));
         return false;
     }
     // Saved lines have left the lot already; those taken back return to it with the save, the
@@ -294,7 +275,7 @@ bool TfraSales::StockSuffices(qint64 lot, qint64 count, int skipRow)
             wanted += strgrdList->Cells(colCount, row).toLongLong();
     if (wanted <= *held + back)
         return true;
-    Warn(ShortOfStockText(lot, strgrdInfo->Cells(infName, 1), *held + back, wanted));
+    ShowWarning(ShortOfStockText(lot, strgrdInfo->Cells(infName, 1), *held + back, wanted));
     return false;
 }
 
@@ -303,7 +284,7 @@ bool TfraSales::EntryValid()
     for (TLabeledEdit* e : {edtOutCount, edtOutPrice}) {
         const QString wrong = e == edtOutCount ? CountProblem(e->text()) : PriceProblem(e->text());
         if (!wrong.isEmpty()) {
-            Warn(wrong);
+            ShowWarning(wrong);
             e->setFocus();
             e->selectAll();
             return false;
@@ -312,7 +293,7 @@ bool TfraSales::EntryValid()
     bool chosen = false;
     const qint64 lot = strgrdInfo->Cells(infStock, 1).toLongLong(&chosen);
     if (!chosen) {
-        Warn(NoPartChosen);
+        ShowWarning(NoPartChosen);
         edtFind->setFocus();
         return false;
     }
@@ -442,7 +423,7 @@ bool TfraSales::BillReady(TSalesBill* bill) const
     const QString wrong = CheckSalesBill(*bill);
     if (wrong.isEmpty())
         return true;
-    Warn(wrong);
+    ShowWarning(wrong);
     return false;
 }
 
@@ -454,7 +435,7 @@ bool TfraSales::SaveAsBill(const QVector<TPayShare>& shares)
     try {
         FSavedBillNo = SaveSalesBill(*Pool, bill, shares).BillNo;
     } catch (const TBillRefused& e) {
-        Warn(e.Text());
+        ShowWarning(e.Text());
         return false;
     }
     return true;

@@ -30,14 +30,9 @@ enum { LineId, LineName, LineCount, LineInPrice, LineReferPrice, LineUnit, LineS
 // The chosen part's columns.
 enum { InfoId, InfoName, InfoUnit, InfoStandard, InfoColumns };
 
-struct TColumn {
-    const char* Caption;
-    int Width;
-};
-
-const TColumn ListColumns[LineColumns] = {{"商品编码", 80}, {"商品名", 200}, {"进货数量", 80}, {"进货价", 80},
+const TGridColumn ListColumns[LineColumns] = {{"商品编码", 80}, {"商品名", 200}, {"进货数量", 80}, {"进货价", 80},
                                           {"参考售价", 80}, {"单位", 80},    {"规格", 80}};
-const TColumn InfoColumnsOf[InfoColumns] = {{"商品编码", 80}, {"商品名", 200}, {"单位", 80}, {"规格", 80}};
+const TGridColumn InfoColumnsOf[InfoColumns] = {{"商品编码", 80}, {"商品名", 200}, {"单位", 80}, {"规格", 80}};
 // The search grid's columns, with the search result's column each shows.
 struct TFindColumn {
     const char* Caption;
@@ -57,15 +52,6 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
     e->setMaxLength(EntryLength);
     e->setText(text);
     return e;
-}
-
-template <class TCol, int N> void SetCaptions(TStringGrid* grid, const TCol (&columns)[N])
-{
-    grid->SetColCount(N);
-    for (int c = 0; c < N; ++c) {
-        grid->SetCells(c, 0, QString::fromUtf8(columns[c].Caption));
-        grid->SetColWidth(c, columns[c].Width);
-    }
 }
 
 }   // namespace
@@ -125,7 +111,7 @@ void TfrmStorage::Layout()
     strgrdInfo = new TStringGrid(pnl1);
     strgrdInfo->setGeometry(10, 100, 608, 46);
     strgrdInfo->SetDefaultRowHeight(RowHeight);
-    SetCaptions(strgrdInfo, InfoColumnsOf);
+    SetGridCaptions(strgrdInfo, InfoColumnsOf);
     strgrdInfo->SetRowCount(2);
     strgrdInfo->setFocusPolicy(Qt::NoFocus);
     strgrdInfo->setEnabled(false);
@@ -136,7 +122,7 @@ void TfrmStorage::Layout()
     strgrdList->setGeometry(4, 204, 630, 250);
     strgrdList->SetDefaultRowHeight(RowHeight);
     strgrdList->SetRowSelect(true);
-    SetCaptions(strgrdList, ListColumns);
+    SetGridCaptions(strgrdList, ListColumns);
     strgrdList->SetRowCount(2);   // one blank line under the header
     strgrdList->setAccessibleName(QStringLiteral("入库清单"));
 
@@ -144,7 +130,7 @@ void TfrmStorage::Layout()
     dbgrdFind = new TFindGrid(this);
     dbgrdFind->setGeometry(14, 144, 610, 200);
     dbgrdFind->SetDefaultRowHeight(RowHeight);
-    SetCaptions(dbgrdFind, FindColumns);
+    SetGridCaptions(dbgrdFind, FindColumns);
     dbgrdFind->setAccessibleName(QStringLiteral("查询结果"));
 
     QWidget::setTabOrder(dtbStorage, pnl1);

@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include "Administrator.h"
+
 TDbFixture::TDbFixture() = default;
 
 TDbFixture::~TDbFixture()
@@ -25,6 +27,13 @@ bool TDbFixture::SetUp(TConPool* pool)
         return Fail(e.Text());
     }
     FPool = pool;
+    // The data functions that write check the operator's rights: the administrator (the
+    // seed's employee 1) may do everything, as a test of what a write does needs.
+    TOperator admin;
+    admin.Id = 1;
+    admin.Name = AdministratorName;
+    admin.Administrator = true;
+    pool->SetOperator(admin);
     return true;
 }
 

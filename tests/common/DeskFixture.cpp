@@ -51,6 +51,14 @@ void TDeskFixture::LogIn(const QString& id, const QString& name, TRights grants)
         Symbol.Rights[i].FunctionName = FunctionNames()[i];
         Symbol.Rights[i].Grants = grants;
     }
+    SyncOperator();
+}
+
+void TDeskFixture::SyncOperator()
+{
+    // As the main window does after login: the data layer checks the same rights.
+    if (::Pool)
+        ::Pool->SetOperator(MakeOperator(Symbol.User.ID, Symbol.User.UserName, Symbol.Rights));
 }
 
 void TDeskFixture::Grant(const QString& function, TRights grants)
@@ -58,4 +66,5 @@ void TDeskFixture::Grant(const QString& function, TRights grants)
     for (TRightInfo& r : Symbol.Rights)
         if (r.FunctionName == function)
             r.Grants = grants;
+    SyncOperator();
 }

@@ -45,6 +45,9 @@ public:
     }
     // The one function's grants changed, the others' left as they are.
     static void Grant(const QString& function, TRights grants);
+    // Hands Symbol's operator and rights to the pool, as login does; LogIn and Grant call it,
+    // a test that sets Symbol itself calls it after.
+    static void SyncOperator();
 
 private:
     std::unique_ptr<QTemporaryDir> FFolder;

@@ -184,10 +184,10 @@ private slots:
         QVERIFY(AppPath.endsWith(QLatin1Char('/')));
         QCOMPARE(AppPath, QDir::cleanPath(dir.path()) + QLatin1Char('/'));
         QCOMPARE(Symbol.ServerIP, QStringLiteral("127.0.0.1"));
-        // The tree's 16 children with "本单位", "维修结账", "反结账" and "收款" are the 20
-        // function names.
+        // The tree's 16 children with "本单位", "维修结账", "反结账" and "收款", and the
+        // 操作日志 and 库存结转 of the 系统 menu, are the 22 function names.
         QCOMPARE(mdi.tvMain()->topLevelItemCount(), 5);
-        QCOMPARE(RightCount, 20);
+        QCOMPARE(RightCount, 22);
         for (int i = 0; i < RightCount; ++i)
             QCOMPARE(Symbol.Rights[i].FunctionName, FunctionNames()[i]);
         QCOMPARE(Symbol.Rights[7].FunctionName, QStringLiteral("送修登记"));

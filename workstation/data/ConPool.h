@@ -4,6 +4,7 @@
 // and units of work run in one transaction. Without an explicit transaction every statement
 // runs in a read-committed transaction of its own that is committed before the call returns.
 #include "FbClient.h"
+#include "Session.h"
 
 #include <QString>
 #include <QVector>
@@ -201,6 +202,10 @@ public:
         FPassword = password;
     }
     QString AccountUser() const { return FUser; }
+    // Who works at this desk from now on (after login); the data functions that write check
+    // his rights and sign the operation log with him. Nobody until set.
+    void SetOperator(const TOperator& op) { FOperator = op; }
+    const TOperator& Operator() const { return FOperator; }
     void Close();
     bool Connected() const { return FConnection.Attached(); }
     QString Location() const { return FConnection.Location(); }
@@ -213,6 +218,15 @@ public:
     void FreeStoredProc(TDbObject* proc);
 
     bool InTransaction() const { return FTransaction != nullptr; }
+    // Runs work inside the transaction already open (it is part of that unit), else as a unit
+    // of its own like RunInTransaction.
+    void RunInUnit(const std::function<void()>& work, int attempts = 3)
+    {
+        if (FTransaction)
+            work();
+        else
+            RunInTransaction(work, attempts);
+    }
 
     // Runs work as one unit: all of it or nothing. An update conflict rolls back and
     // retries the whole unit a few times before the error is passed on.
@@ -241,6 +255,7 @@ private:
     TFbConnection FConnection;
     QString FUser;   // the account attached with
     QString FPassword;
+    TOperator FOperator;
     QString FLocation;   // where Open attached, for attaching again
     bool FLost = false;   // the attachment was found gone
     bool FShrinking = false;

@@ -12,7 +12,7 @@ const std::array<QString, int(TFunction::Count)>& Names()
         QStringLiteral("维修历史"), QStringLiteral("配件入库"), QStringLiteral("配件销售"), QStringLiteral("进货明细"),
         QStringLiteral("销售明细"), QStringLiteral("库存盘点"), QStringLiteral("工具管理"), QStringLiteral("反结账"),
         QStringLiteral("收款"),     QStringLiteral("应收账款"), QStringLiteral("工时项目"), QStringLiteral("付款方式"),
-        QStringLiteral("权限管理")};
+        QStringLiteral("操作日志"), QStringLiteral("库存结转"), QStringLiteral("权限管理")};
     return names;
 }
 

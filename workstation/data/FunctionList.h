@@ -26,6 +26,8 @@ enum class TFunction {
     Receivable,   // 应收账款: the settled orders still owing
     LabourItem,   // 工时项目: the workshop's usual labour items
     PayMethod,   // 付款方式: the ways money is paid
+    OpLog,   // 操作日志: who changed what, read only
+    CarryForward,   // 库存结转: deletes the empty stock lots
     // The functions below carry no permission entry.
     Right,   // 权限管理: the administrator's alone
     Count

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "Administrator.h"
+
 #include "ConPool.h"
 #include "FbClient.h"
 
@@ -78,6 +80,17 @@ void ReadRights(TConPool& pool, const QString& userId, TRightInfo (&rights)[Righ
                 ApplyRightRow(info, r.At(row, 1).AsString(), r.At(row, 2).AsString(), r.At(row, 3).AsString(),
                               r.At(row, 4).AsString());
     }
+}
+
+TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo (&rights)[RightCount])
+{
+    TOperator op;
+    op.Id = id.trimmed().toLongLong();
+    op.Name = name;
+    op.Administrator = IsAdministrator(name);
+    for (int i = 0; i < RightCount; ++i)
+        op.Grants[i] = rights[i].Grants;
+    return op;
 }
 
 bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest)

@@ -32,6 +32,29 @@ struct TRightInfo {
 
 // RightCount, the number of entries, comes with the function list.
 
+// Who works at the desk, as the data layer knows him: set at login (TConPool::SetOperator).
+// Every data function that writes checks his right first and signs the operation log with
+// him, so that a right holds whichever window, or none, calls it.
+struct TOperator {
+    qint64 Id = 0;   // 0: nobody logged in, who may write nothing
+    QString Name;
+    bool Administrator = false;   // holds every right, as at the desk
+    TRights Grants[RightCount] = {};   // in the order of the function list
+
+    bool LoggedIn() const { return Id > 0; }
+    bool Holds(TFunction f, TRight r) const
+    {
+        if (!LoggedIn())
+            return false;
+        if (Administrator)
+            return true;
+        const int i = RightIndex(f);
+        return i >= 0 && HasRight(Grants[i], r);
+    }
+};
+// The operator for an employee and the grants read for him (TSymbol's form).
+TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo (&rights)[RightCount]);
+
 struct TUserInfo {
     QString ID;
     QString UserName;

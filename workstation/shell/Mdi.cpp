@@ -217,9 +217,11 @@ void TfrmMdi::FormShow()
         mnuRight->setEnabled(true);
         for (TRightInfo& info : Symbol.Rights)
             info.Grants = AllRights;
-        return;
+    } else {
+        ::ReadRights(*Pool, Symbol.User.ID, Symbol.Rights);
     }
-    ::ReadRights(*Pool, Symbol.User.ID, Symbol.Rights);
+    // The data layer checks the same rights again before it writes.
+    Pool->SetOperator(MakeOperator(Symbol.User.ID, Symbol.User.UserName, Symbol.Rights));
 }
 
 void TfrmMdi::ReadRights(TRightInfo& info, const QString& read, const QString& append, const QString& alter,

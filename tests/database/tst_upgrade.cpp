@@ -393,13 +393,14 @@ private slots:
                      .AsInt64(),
                  qint64(0));
         QCOMPARE(c.Execute(QStringLiteral("SELECT COUNT(*) FROM V_RECEIVABLE")).At(0, 0).AsInt64(), qint64(0));
-        // The five new functions' rights rows grant nothing to anyone; they are set aside to
+        // The seven new functions' rights rows grant nothing to anyone; they are set aside to
         // compare the rows that were there.
+        const QString added = QStringLiteral(
+            "FUNCTION_NAME IN ('反结账', '收款', '应收账款', '工时项目', '付款方式', '操作日志', '库存结转')");
         QCOMPARE(Lines(c, QStringLiteral("SELECT COUNT(*), MAX(IS_READ + IS_APPEND + IS_ALTER + IS_DELETE) FROM TB_RIGHT "
-                                         "WHERE FUNCTION_NAME IN ('反结账', '收款', '应收账款', '工时项目', '付款方式')")),
-                 QStringList{QStringLiteral("%1|0").arg(staff * 5)});
-        c.Execute(QStringLiteral(
-            "DELETE FROM TB_RIGHT WHERE FUNCTION_NAME IN ('反结账', '收款', '应收账款', '工时项目', '付款方式')"));
+                                         "WHERE ") + added),
+                 QStringList{QStringLiteral("%1|0").arg(staff * 7)});
+        c.Execute(QStringLiteral("DELETE FROM TB_RIGHT WHERE ") + added);
         QMap<QString, QStringList> expected = WithBillLinks(before, columns);
         const QStringList repairColumns = columns.value(QStringLiteral("TB_REPAIR"));
         const int isPay = int(repairColumns.indexOf(QStringLiteral("IS_PAY")));

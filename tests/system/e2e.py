@@ -279,7 +279,7 @@ def grant_rights(main):
     close_dialog(rights, "权限管理")
     rows = isql("SELECT 'GRANTS=' || SUM(R.IS_READ) || '/' || SUM(R.IS_APPEND) || '/' || COUNT(*) FROM TB_RIGHT R "
                 "JOIN TB_EMPLOYEE E ON E.ID = R.USER_ID WHERE E.EMPLOYEE_NAME = '%s';\n" % CLERK)
-    if "GRANTS=7/1/20" not in rows:
+    if "GRANTS=7/1/22" not in rows:
         raise Failure("the clerk's grants are: " + rows)
 
 

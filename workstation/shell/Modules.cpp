@@ -93,6 +93,8 @@ QVector<TModule> MakeTable()
         Row(TFunction::Payment, QString(), {}, 0, {}, OpenPayment),
         Row(TFunction::Collect, QString(), {}, 0, {}, OpenCollect),
         Row(TFunction::Reverse, QString(), {}, 0, {}, OpenReverse),
+        Row(TFunction::OpLog, QString(), {}, 0, {}, {}),
+        Row(TFunction::CarryForward, QString(), {}, 0, {}, {}),
         Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };
 }

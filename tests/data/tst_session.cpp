@@ -24,6 +24,39 @@ class TestSession : public QObject {
         return r.RowCount() ? r.At(0, 0).AsInt64() : -1;
     }
 
+    // A lot of the test part holding count; its ID.
+    qint64 AddLot(int count)
+    {
+        return Db.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES "
+                                    "((SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
+                     {TFbValue::FromInt(count)})
+            .At(0, 0)
+            .AsInt64();
+    }
+    qint64 Look(const QString& sql, const QVector<TFbValue>& params = {})
+    {
+        const TFbResult r = Db.Look().Execute(sql, params);
+        return r.RowCount() ? r.At(0, 0).AsInt64() : -1;
+    }
+    qint64 LotCount(qint64 id)
+    {
+        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE ID = ?"), {TFbValue::FromInt(id)});
+    }
+    qint64 CarryLogRows()
+    {
+        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转'"));
+    }
+    // The administrator again, as the fixture set him.
+    void AsAdministrator()
+    {
+        TOperator admin;
+        admin.Id = 1;
+        admin.Name = QStringLiteral("管理员");
+        admin.Administrator = true;
+        Db.Pool().SetOperator(admin);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -89,39 +122,6 @@ private slots:
         // A record that has gone meanwhile is no success.
         QVERIFY(!ChangePassword(Db.Pool(), QStringLiteral("999999"), fresh));
         QVERIFY(!ChangePassword(Db.Pool(), QStringLiteral("not a number"), fresh));
-    }
-
-    // A lot of the test part holding count; its ID.
-    qint64 AddLot(int count)
-    {
-        return Db.Look()
-            .Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES "
-                                    "((SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
-                     {TFbValue::FromInt(count)})
-            .At(0, 0)
-            .AsInt64();
-    }
-    qint64 Look(const QString& sql, const QVector<TFbValue>& params = {})
-    {
-        const TFbResult r = Db.Look().Execute(sql, params);
-        return r.RowCount() ? r.At(0, 0).AsInt64() : -1;
-    }
-    qint64 LotCount(qint64 id)
-    {
-        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE ID = ?"), {TFbValue::FromInt(id)});
-    }
-    qint64 CarryLogRows()
-    {
-        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转'"));
-    }
-    // The administrator again, as the fixture set him.
-    void AsAdministrator()
-    {
-        TOperator admin;
-        admin.Id = 1;
-        admin.Name = QStringLiteral("管理员");
-        admin.Administrator = true;
-        Db.Pool().SetOperator(admin);
     }
 
     void carriesTheStockForward()

@@ -150,7 +150,7 @@ private slots:
                               {I(part)});
         }
         const TFbError e = RaisedBy(sql);
-        QVERIFY2(!e.Codes().empty(), "the statement raised nothing");
+        QVERIFY2(!e.Codes().empty(), qPrintable(QStringLiteral("raised: ") + e.Text()));
         QCOMPARE(ClassifyError(e), kind);
         const TErrorText t = DescribeError(e);
         QVERIFY2(t.Text.contains(says), qPrintable(t.Text + QStringLiteral(" | ") + e.Text()));

@@ -93,6 +93,16 @@ class TestMdi : public QObject {
         Frm->show();
     }
 
+    qint64 AddLot(int count)
+    {
+        return Desk.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE FOR "
+                                    "GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
+                     {TFbValue::FromInt(count)})
+            .At(0, 0)
+            .AsInt64();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -721,16 +731,6 @@ private slots:
         Rec->FileNames.enqueue(file);
         Click(Frm->dtbMain(), opExport);
         QCOMPARE(ReadLines(file), (QStringList{"\t\t\t\t", "\t\t\t\t"}));
-    }
-
-    qint64 AddLot(int count)
-    {
-        return Desk.Look()
-            .Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE FOR "
-                                    "GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
-                     {TFbValue::FromInt(count)})
-            .At(0, 0)
-            .AsInt64();
     }
 
     // The question says what will go; No keeps everything, Yes deletes and says how many went.

@@ -51,7 +51,8 @@ QString Advice(TDbErrorKind kind)
     case TDbErrorKind::Shutdown:
         return QStringLiteral("数据库正在维护（例如正在恢复备份），暂时不能使用。请稍后再试。");
     case TDbErrorKind::Locked:
-        return QStringLiteral("这条记录正被其他工作站使用，等待超时，本次操作没有保存。请稍等片刻，待对方保存后再试一次。");
+        return QStringLiteral(
+            "这条记录正被其他工作站使用，等待超时，本次操作没有保存。请稍等片刻，待对方保存后再试一次。");
     case TDbErrorKind::Changed:
         return QStringLiteral("这条记录在您操作期间已被其他工作站修改，系统自动重试后仍未成功，本次操作没有保存。"
                               "请关闭窗口，重新打开核对后再做一次。");

@@ -136,20 +136,21 @@ qint64 CarryForwardStock(TConPool& pool)
         // Each lot goes only while it still holds nothing, so one a sale or a stock-in changed
         // since the user was told the count stays. Firebird 3 returns from one row only, so the
         // block hands back the keys of the rows it did delete.
-        const TFbResult r = pool.Execute(QStringLiteral(
-            "EXECUTE BLOCK RETURNS (ID INTEGER) AS "
-            "BEGIN "
-            "  FOR SELECT S.ID FROM TB_STOCK S WHERE S.STOCK_COUNT = 0 ORDER BY S.ID INTO :ID DO "
-            "  BEGIN "
-            "    DELETE FROM TB_STOCK T WHERE T.ID = :ID AND T.STOCK_COUNT = 0; "
-            "    IF (ROW_COUNT > 0) THEN SUSPEND; "
-            "  END "
-            "END"));
+        const TFbResult r = pool.Execute(
+            QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER) AS "
+                           "BEGIN "
+                           "  FOR SELECT S.ID FROM TB_STOCK S WHERE S.STOCK_COUNT = 0 ORDER BY S.ID INTO :ID DO "
+                           "  BEGIN "
+                           "    DELETE FROM TB_STOCK T WHERE T.ID = :ID AND T.STOCK_COUNT = 0; "
+                           "    IF (ROW_COUNT > 0) THEN SUSPEND; "
+                           "  END "
+                           "END"));
         for (int row = 0; row < r.RowCount(); ++row)
             ids.push_back(r.At(row, 0).AsInt64());
         if (!ids.isEmpty())
-            WriteOpLog(pool, {FunctionName(TFunction::CarryForward), OpAction::CarryForward, QString(),
-                              CarryForwardChanges(ids)});
+            WriteOpLog(pool,
+                       {FunctionName(TFunction::CarryForward), OpAction::CarryForward, QString(),
+                        CarryForwardChanges(ids)});
     });
     return ids.size();
 }

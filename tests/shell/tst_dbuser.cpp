@@ -304,7 +304,15 @@ private slots:
                          .AsInt64(),
                      qint64(1));
         });
-        QTest::newRow("carry-forward") << TWork([](TConPool& p) { CarryForwardStock(p); });
+        QTest::newRow("carry-forward") << TWork([](TConPool& p) {
+            // The carry-forward is the administrator's (the seed's employee 1); it logs itself.
+            TOperator admin;
+            admin.Id = 1;
+            admin.Name = QStringLiteral("管理员");
+            admin.Administrator = true;
+            p.SetOperator(admin);
+            CarryForwardStock(p);
+        });
     }
 
     void workstationWorks()

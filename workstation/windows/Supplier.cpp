@@ -92,8 +92,17 @@ bool TfrmSupplier::Save()
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));
     for (const TSupplierField& f : SupplierFields)
         FList->SetValue(QString::fromLatin1(f.Column), (this->*f.Edit)->text());
+    const QString clash = FList->NameClash(*Pool);
+    if (!clash.isEmpty()) {
+        ShowWarning(clash);
+        edtSuppierName->setFocus();
+        return false;
+    }
     if (!RunListSave(FList, FId)) {
-        ShowMsg(EntryTexts::RecordGone, Texts::CaptionWarning, TMsgIcon::Warning);
+        // The procedure refuses the same clash (another desk saved one meanwhile) and a record
+        // deleted meanwhile.
+        const QString lost = FList->NameClash(*Pool);
+        ShowWarning(lost.isEmpty() ? EntryTexts::RecordGone : lost);
         return false;
     }
     return true;

@@ -6,7 +6,6 @@
  * as SP_UD_EMPLOYEE refuses a name already in use; the workstation asks first
  * and names the record that has them. Records that are alike already stay as
  * they are: no unique index, which would fail on them.
- * And the operation log's guard is mended (see TB_OPLOG_FIXED below).
  */
 
 SET SQL DIALECT 3;
@@ -86,18 +85,6 @@ BEGIN
     END
   END
   SUSPEND;
-END^
-
-/* Version 18's guard let SYSDBA change the log without saying it was an upgrade:
-   its test of the context met NULL, and IF (NULL) does nothing. As the money
-   rows' guards do, a missing context now counts as "not an upgrade". */
-CREATE OR ALTER TRIGGER TB_OPLOG_FIXED FOR TB_OPLOG
-ACTIVE BEFORE UPDATE OR DELETE POSITION 0
-AS
-BEGIN
-  IF (CURRENT_USER <> 'SYSDBA'
-      OR RDB$GET_CONTEXT('USER_TRANSACTION', 'SCHEMA_UPGRADE') IS DISTINCT FROM '1') THEN
-    EXCEPTION E_LOG_ROW_FIXED;
 END^
 
 SET TERM ; ^

@@ -3,6 +3,7 @@
 #include "CheckoutLists.h"
 #include "ConPool.h"
 #include "FbClient.h"
+#include "OpLog.h"
 
 namespace {
 
@@ -33,9 +34,15 @@ qint64 SumCents(TConPool& pool, const QString& sql, qint64 key)
     return r.RowCount() ? CentsOf(r.At(0, 0)) : 0;
 }
 
+// The parts the order kept: what its checkouts recorded less what was returned since.
 qint64 PartsCents(TConPool& pool, qint64 repairId)
 {
-    return SumCents(pool, QStringLiteral("SELECT SUM(OUT_COUNT * OUT_PRICE) FROM TB_SALES WHERE SALES_TYPE = ?"), repairId);
+    const TFbResult r = pool.Execute(
+        QStringLiteral("SELECT COALESCE((SELECT SUM(OUT_COUNT * OUT_PRICE) FROM TB_SALES WHERE SALES_TYPE = ?), 0) "
+                       "- COALESCE((SELECT SUM(R.AMOUNT) FROM TB_SALES_RETURN R JOIN TB_SALES L ON L.ID = R.SALES_ID "
+                       "WHERE L.SALES_TYPE = ?), 0) FROM RDB$DATABASE"),
+        {I(repairId), I(repairId)});
+    return CentsOf(r.At(0, 0));
 }
 
 qint64 LabourCents(TConPool& pool, qint64 repairId)
@@ -332,6 +339,7 @@ QString CheckCheckout(const TCheckout& checkout)
 
 TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
 {
+    RequireRight(pool, TFunction::Payment, rtRead);
     const QString wrong = CheckCheckout(c);
     if (!wrong.isEmpty())
         throw TBillRefused(wrong);
@@ -371,6 +379,10 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
                 if (lot.IsNull() || !ReadLotStock(pool, lot.AsInt64()))
                     throw TBillRefused(
                         QStringLiteral("材料明细 %1 的库存批次已经结转，不能退回库存。").arg(line));
+                // A line a return points at stays: what is left of it goes back by another return.
+                if (pool.Execute(QStringLiteral("SELECT 1 FROM TB_SALES_RETURN WHERE SALES_ID = ?"), {I(line)}).RowCount())
+                    throw TBillRefused(
+                        QStringLiteral("材料明细 %1 已有退货记录，不能取回；剩余的数量请在销售明细中退货。").arg(line));
                 pool.Execute(QStringLiteral("DELETE FROM TB_SALES WHERE ID = ?"), {I(line)});
                 pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
                              {I(count), lot});
@@ -438,8 +450,21 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
             }
             saved.DueCents = due;
             saved.PaidCents = paid;
-            if (!c.Settle)
+            const auto log = [&] {
+                WriteOpLog(pool, {FunctionName(TFunction::Payment), c.Settle ? OpAction::Settle : OpAction::Save,
+                                  QString::number(c.RepairId),
+                                  QStringLiteral("%1新增材料 %2 行，工时 %3 行；取回材料 %4 行，工时 %5 行；应收 %6 元；已收 %7 元")
+                                      .arg(c.Settle ? QString() : QStringLiteral("暂存；"))
+                                      .arg(c.NewParts.size())
+                                      .arg(c.NewLabour.size())
+                                      .arg(c.RemovedParts.size())
+                                      .arg(c.RemovedLabour.size())
+                                      .arg(CentsText(saved.DueCents), CentsText(saved.PaidCents))});
+            };
+            if (!c.Settle) {
+                log();
                 return;
+            }
 
             const qint64 balance = due - paid;
             if (balance >= 0) {
@@ -458,6 +483,7 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
                                         "SETTLER_ID = ? WHERE ID = ?"),
                          {Money(due), Operator(c.OperatorId), id});
             saved.PaidCents = SumCents(pool, QStringLiteral("SELECT PAID FROM TB_REPAIR WHERE ID = ?"), c.RepairId);
+            log();
         },
         BillRetryAttempts);
     return saved;
@@ -468,6 +494,7 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
 QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TPayShare>& shares, qint64 operatorId,
                                const QString& memo)
 {
+    RequireRight(pool, TFunction::Collect, rtRead);
     qint64 paying = 0;
     const QString wrong = CheckShares(shares, &paying);
     if (!wrong.isEmpty())
@@ -498,6 +525,9 @@ QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TP
                 throw TBillRefused(QStringLiteral("收款 %1 元超过欠款 %2 元。").arg(CentsText(paying), CentsText(owed)));
             CheckMethods(pool, shares, 0);
             ids = WriteShares(pool, shares, I(repairId), TFbValue(), operatorId, memo);
+            WriteOpLog(pool, {FunctionName(TFunction::Collect), OpAction::Collect, QString::number(repairId),
+                              QStringLiteral("收款 %1 元；欠款 %2 → %3 元")
+                                  .arg(CentsText(paying), CentsText(owed), CentsText(owed - paying))});
         },
         BillRetryAttempts);
     return ids;
@@ -507,6 +537,7 @@ QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TP
 
 void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qint64 operatorId)
 {
+    RequireRight(pool, TFunction::Reverse, rtRead);
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw TBillRefused(QStringLiteral("请填写反结账的原因。"));
@@ -534,6 +565,9 @@ void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qin
             pool.Execute(
                 QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 0, SETTLE_TIME = NULL, SETTLER_ID = NULL WHERE ID = ?"),
                 {I(repairId)});
+            WriteOpLog(pool, {FunctionName(TFunction::Reverse), OpAction::Reverse, QString::number(repairId),
+                              QStringLiteral("原因：%1；应收 %2 元；已收 %3 元")
+                                  .arg(why, CentsText(CentsOf(r.At(0, 1))), CentsText(CentsOf(r.At(0, 2))))});
         },
         BillRetryAttempts);
 }
@@ -553,6 +587,7 @@ qint64 SalesLinesCents(const QVector<TSalesLine>& lines)
 
 TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill, const QVector<TPayShare>& shares)
 {
+    RequireRight(pool, TFunction::Sales, rtAppend);
     QString wrong = CheckSalesBill(bill);
     qint64 paying = 0;
     if (wrong.isEmpty())
@@ -569,6 +604,8 @@ TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill, const QVector<
             CheckMethods(pool, shares, 0);
             saved = WriteSalesLines(pool, bill.Lines, 0, bill.OperatorId);
             WriteShares(pool, shares, TFbValue(), I(saved.BillNo), bill.OperatorId, QString());
+            WriteOpLog(pool, {FunctionName(TFunction::Sales), OpAction::New, QString::number(saved.BillNo),
+                              QStringLiteral("%1 行；金额 %2 元").arg(bill.Lines.size()).arg(CentsText(total))});
         },
         BillRetryAttempts);
     return saved;
@@ -613,5 +650,22 @@ QStringList AuditMoney(TConPool& pool)
         "WHERE NOT (R.IS_PAY = 1 AND R.DUE > R.PAID) ORDER BY 1"));
     for (int row = 0; row < list.RowCount(); ++row)
         found << QStringLiteral("维修单 %1 的应收账款与维修单不一致。").arg(list.At(row, 0).AsInt64());
+    // A counter bill taken with payments keeps what it sold less its returns; a voided one nothing.
+    const TFbResult bills = pool.Execute(QStringLiteral(
+        "SELECT P.SALES_BILL_NO, SUM(P.AMOUNT), "
+        "(SELECT SUM(L.OUT_COUNT * L.OUT_PRICE) FROM TB_SALES L WHERE L.BILL_NO = P.SALES_BILL_NO), "
+        "(SELECT SUM(R.AMOUNT) FROM TB_SALES L JOIN TB_SALES_RETURN R ON R.SALES_ID = L.ID "
+        "WHERE L.BILL_NO = P.SALES_BILL_NO), "
+        "IIF(EXISTS (SELECT 1 FROM TB_SALES_VOID V WHERE V.BILL_NO = P.SALES_BILL_NO), 1, 0) "
+        "FROM TB_PAYMENT P WHERE P.SALES_BILL_NO IS NOT NULL GROUP BY P.SALES_BILL_NO ORDER BY 1"));
+    for (int row = 0; row < bills.RowCount(); ++row) {
+        const qint64 paid = CentsOf(bills.At(row, 1));
+        const bool voided = bills.At(row, 4).AsInt64() != 0;
+        const qint64 kept = voided ? 0 : CentsOf(bills.At(row, 2)) - CentsOf(bills.At(row, 3));
+        if (paid != kept)
+            found << QStringLiteral("销售单 %1：收款记录合计 %2，但%3应收 %4。")
+                         .arg(bills.At(row, 0).AsInt64())
+                         .arg(CentsText(paid), voided ? QStringLiteral("已作废，") : QString(), CentsText(kept));
+    }
     return found;
 }

@@ -427,7 +427,7 @@ TStorageBill VoidStorageBill(TConPool& pool, qint64 billNo, const QString& reaso
                 QStringList used;
                 for (const TStorageLotState& s : lines)
                     if (s.Used)
-                        used << QStringLiteral("%1 入库 %2，现存 %3").arg(LotText(s)).arg(s.InCount).arg(s.OnShelf);
+                        used << QStringLiteral("%1入库 %2，现存 %3").arg(LotText(s)).arg(s.InCount).arg(s.OnShelf);
                 if (!used.isEmpty())
                     throw TStorageInUse(QStringLiteral("入库单 %1 的配件已经销售或退给供应商，不能作废：%2。")
                                             .arg(billNo)
@@ -442,7 +442,7 @@ TStorageBill VoidStorageBill(TConPool& pool, qint64 billNo, const QString& reaso
                         QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ? AND STOCK_COUNT = ?"),
                         {I(s.LotId), I(s.InCount)});
                     if (emptied.RowsAffected == 0)
-                        throw TBillRefused(QStringLiteral("%1 刚被其他工作站使用，入库单 %2 不能作废，请刷新后重试。")
+                        throw TBillRefused(QStringLiteral("%1刚被其他工作站使用，入库单 %2 不能作废，请刷新后重试。")
                                                .arg(LotText(s))
                                                .arg(billNo));
                     total += s.InCount;
@@ -501,12 +501,12 @@ QVector<qint64> ReturnToSupplier(TConPool& pool, qint64 billNo, const QVector<TS
                     throw TBillRefused(QStringLiteral("入库明细 %1 不属于入库单 %2。").arg(it.key()).arg(billNo));
                 const TStorageLotState& s = byId[it.key()];
                 if (s.LotId == 0)
-                    throw TBillRefused(QStringLiteral("%1 已经没有库存，不能退给供应商。").arg(LotText(s)));
+                    throw TBillRefused(QStringLiteral("%1已经没有库存，不能退给供应商。").arg(LotText(s)));
                 const TFbResult taken = pool.Execute(
                     QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - ? WHERE ID = ? AND STOCK_COUNT >= ?"),
                     {I(it.value()), I(s.LotId), I(it.value())});
                 if (taken.RowsAffected == 0)
-                    throw TBillRefused(QStringLiteral("%1 现存 %2，不能退给供应商 %3。")
+                    throw TBillRefused(QStringLiteral("%1现存 %2，不能退给供应商 %3。")
                                            .arg(LotText(s))
                                            .arg(ReadLotStock(pool, s.LotId).value_or(0))
                                            .arg(it.value()));

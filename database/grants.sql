@@ -1,6 +1,6 @@
 -- The rights of the workstations' own database user: reading and writing the rows of every
--- table (only reading and adding them where money is recorded, payments and reversals, and to
--- the operation log),
+-- table (only reading and adding them where money is recorded, payments and reversals, to the
+-- voids and returns of bills, and to the operation log),
 -- reading every view, running every procedure and function, taking numbers from every
 -- generator and raising every exception; nothing that changes the schema or the users.
 -- The objects are read from the database itself, so running this again after an upgrade
@@ -17,7 +17,8 @@ BEGIN
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL
       INTO NAME DO
     EXECUTE STATEMENT 'GRANT SELECT, INSERT' ||
-      IIF(NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG'), '', ', UPDATE, DELETE') ||
+      IIF(NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG', 'TB_SALES_VOID', 'TB_SALES_RETURN',
+                   'TB_STORAGE_VOID', 'TB_SUPPLIER_RETURN'), '', ', UPDATE, DELETE') ||
       ' ON TABLE "' || REPLACE(NAME, '"', '""') || '" TO USER ' || WHO;
   FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL

@@ -84,6 +84,11 @@ QString State(TFbConnection& c)
 int RunDesk(const QString& location)
 {
     TConPool pool;
+    TOperator admin;   // the writers check the operator's right
+    admin.Id = 1;
+    admin.Name = QStringLiteral("管理员");
+    admin.Administrator = true;
+    pool.SetOperator(admin);
     try {
         pool.Open(location);
     } catch (const std::exception& e) {
@@ -467,6 +472,7 @@ private slots:
                 SaveSalesBill(Db.Pool(), b);
             } else {
                 TConPool desk;
+                desk.SetOperator(Db.Pool().Operator());
                 desk.Open(Db.Location());
                 SaveSalesBill(desk, b);
             }

@@ -114,6 +114,11 @@ template <class F> QString Refusal(F&& f)
 int RunDesk(const QString& location)
 {
     TConPool pool;
+    TOperator admin;   // the writers check the operator's right
+    admin.Id = 1;
+    admin.Name = QStringLiteral("管理员");
+    admin.Administrator = true;
+    pool.SetOperator(admin);
     try {
         pool.Open(location);
     } catch (const std::exception& e) {

@@ -418,10 +418,11 @@ private slots:
                                          "PAID",    "ACCEPTER_ID", "ACCEPTER_NAME", "OPERATOR_ID", "OPERATOR_NAME",
                                          "IS_PAY",  "MEMO"};
         QTest::newRow("V_SALES_SUMMARY") << "V_SALES_SUMMARY"
-                                         << QStringList{"ID",          "OUT_DATE",   "TOTAL_COUNT",
-                                                        "TOTAL_PRICE", "SALES_TYPE", "GROSS_PROFIX"};
+                                         << QStringList{"ID",          "OUT_DATE",   "TOTAL_COUNT", "TOTAL_PRICE",
+                                                        "SALES_TYPE", "GROSS_PROFIX", "NET_PRICE",   "STATE"};
         QTest::newRow("V_STORAGE_SUMMARY")
-            << "V_STORAGE_SUMMARY" << QStringList{"ID", "IN_DATE", "TOTAL_COUNT", "TOTAL_PRICE", "GROSS_PROFIX"};
+            << "V_STORAGE_SUMMARY"
+            << QStringList{"ID", "IN_DATE", "TOTAL_COUNT", "TOTAL_PRICE", "GROSS_PROFIX", "STATE"};
         QTest::newRow("V_COMMODITY") << "V_COMMODITY" << QStringList{"ID",        "COMMODITY_NAME", "UNIT_ID",
                                                                      "UNIT_NAME", "STANDARD_ID",    "STANDARD_NAME"};
         QTest::newRow("V_STOCK") << "V_STOCK" << QStringList{"ID",         "COMMODITY_ID",  "COMMODITY_NAME",

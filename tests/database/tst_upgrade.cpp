@@ -150,7 +150,9 @@ QMap<QString, QStringList> WithBillLinks(QMap<QString, QStringList> rows, const 
 
 QStringList Summary(TFbConnection& c)
 {
-    return Lines(c, QStringLiteral("SELECT * FROM V_SALES_SUMMARY ORDER BY ID"));
+    // The columns every version has: an upgrade leaves each bill's figures as they were.
+    return Lines(c, QStringLiteral("SELECT ID, OUT_DATE, TOTAL_COUNT, TOTAL_PRICE, SALES_TYPE, GROSS_PROFIX "
+                                   "FROM V_SALES_SUMMARY ORDER BY ID"));
 }
 
 // Rows written the way version 1 knows: a stock-in of two lots of one part at two prices,

@@ -3,6 +3,7 @@
 // it and does a day's work; what the programs never do (changing the schema, the users, the
 // security database) Firebird refuses it. Settings without the account attach as SYSDBA.
 #include "Bills.h"
+#include "Corrections.h"
 #include "ConPool.h"
 #include "DbAccount.h"
 #include "DbUser.h"
@@ -258,7 +259,16 @@ private slots:
             TSalesBill out;
             out.OperatorId = 1;
             out.Lines = {{got.LotIds.value(0), QStringLiteral("1"), QStringLiteral("12")}};
-            QVERIFY(SaveSalesBill(p, out).BillNo > 0);
+            const qint64 bill = SaveSalesBill(p, out).BillNo;
+            QVERIFY(bill > 0);
+            // Taken back: the correction rows are the user's to add.
+            const TSalesBillState state = *ReadSalesBillState(p, bill);
+            ReturnSales(p, {bill, {{state.Lines[0].SalesId, QStringLiteral("1")}}, CashMethodId, QStringLiteral("退")});
+            TSalesBill again = out;
+            VoidSalesBill(p, SaveSalesBill(p, again).BillNo, QStringLiteral("作废"));
+            ReturnToSupplier(p, got.BillNo, {{got.LineIds[0], QStringLiteral("1")}}, QStringLiteral("退供"));
+            in.Lines[0].Count = QStringLiteral("2");
+            VoidStorageBill(p, SaveStorageBill(p, in).BillNo, QStringLiteral("录错"));
         });
         QTest::newRow("dictionary change") << TWork([](TConPool& p) {
             TDic dic;
@@ -321,6 +331,11 @@ private slots:
         if (!FPool) {
             FPool = std::make_unique<TConPool>();
             FPool->SetAccount(FUser, FPassword);
+            TOperator admin;   // the writers check the operator's right
+            admin.Id = 1;
+            admin.Name = QStringLiteral("管理员");
+            admin.Administrator = true;
+            FPool->SetOperator(admin);
             FPool->Open(FDb->Location());
         }
         QCOMPARE(CurrentUser(FPool->Connection()), FUser);

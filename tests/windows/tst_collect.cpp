@@ -230,6 +230,7 @@ private slots:
         QVERIFY(w);
         {
             TConPool desk;
+            desk.SetOperator(Pool->Operator());   // the same operator at another desk
             desk.Open(Desk.Location());
             CollectPayment(desk, order, {{CashMethodId, QStringLiteral("300")}}, Clerk);
             desk.Close();

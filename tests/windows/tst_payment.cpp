@@ -647,6 +647,7 @@ private slots:
             Type(edit, typed);
         if (field == QStringLiteral("elsewhere") || soldOut) {
             TConPool desk;
+            desk.SetOperator(Pool->Operator());   // the same operator at another desk
             desk.Open(Desk.Location());
             if (field == QStringLiteral("elsewhere")) {
                 TCheckout other;

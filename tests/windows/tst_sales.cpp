@@ -421,6 +421,7 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         {
             TConPool desk;
+            desk.SetOperator(Pool->Operator());   // the same operator at another desk
             desk.Open(Desk.Location());
             TSalesBill other;
             other.OperatorId = Clerk;
@@ -477,6 +478,7 @@ private slots:
         QCOMPARE(f->strgrdInfo->Cells(TfraSales::infHeld, 1), QStringLiteral("5"));   // as found
         if (soldElsewhere) {
             TConPool desk;
+            desk.SetOperator(Pool->Operator());   // the same operator at another desk
             desk.Open(Desk.Location());
             TSalesBill other;
             other.OperatorId = Clerk;

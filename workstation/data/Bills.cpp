@@ -2,6 +2,7 @@
 
 #include "ConPool.h"
 #include "FbClient.h"
+#include "OpLog.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -249,6 +250,7 @@ QString CheckSalesBill(const TSalesBill& bill)
 
 TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill)
 {
+    RequireRight(pool, TFunction::Storage, rtAppend);
     const QString wrong = CheckStorageBill(bill);
     if (!wrong.isEmpty())
         throw TBillRefused(wrong);
@@ -289,6 +291,11 @@ TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill)
                 saved.LineIds.push_back(lineId);
                 saved.LotIds.push_back(k.At(0, 0).AsInt64());
             }
+            qint64 count = 0;
+            for (const TStorageLine& line : bill.Lines)
+                count += ParseCount(line.Count);
+            WriteOpLog(pool, {FunctionName(TFunction::Storage), OpAction::New, QString::number(saved.BillNo),
+                              QStringLiteral("%1 行，共 %2 件").arg(bill.Lines.size()).arg(count)});
         },
         RetryAttempts);
     return saved;
@@ -382,8 +389,15 @@ QStringList AuditStock(TConPool& pool)
     QStringList found;
     const TFbResult parts = pool.Execute(QStringLiteral(
         "SELECT P.ID, "
-        "(SELECT CAST(COALESCE(SUM(G.IN_COUNT), 0) AS BIGINT) FROM TB_STORAGE G WHERE G.COMMODITY_ID = P.ID), "
-        "(SELECT CAST(COALESCE(SUM(L.OUT_COUNT), 0) AS BIGINT) FROM TB_SALES L WHERE L.COMMODITY_ID = P.ID), "
+        "(SELECT CAST(COALESCE(SUM(G.IN_COUNT), 0) AS BIGINT) FROM TB_STORAGE G WHERE G.COMMODITY_ID = P.ID "
+        "AND NOT EXISTS (SELECT 1 FROM TB_STORAGE_VOID V WHERE V.BILL_NO = G.BILL_NO)) "
+        "- (SELECT CAST(COALESCE(SUM(R.RETURN_COUNT), 0) AS BIGINT) FROM TB_SUPPLIER_RETURN R "
+        "JOIN TB_STORAGE G ON G.ID = R.STORAGE_ID WHERE G.COMMODITY_ID = P.ID), "
+        "(SELECT CAST(COALESCE(SUM(L.OUT_COUNT), 0) AS BIGINT) FROM TB_SALES L WHERE L.COMMODITY_ID = P.ID "
+        "AND NOT EXISTS (SELECT 1 FROM TB_SALES_VOID V WHERE V.BILL_NO = L.BILL_NO)) "
+        "- (SELECT CAST(COALESCE(SUM(R.RETURN_COUNT), 0) AS BIGINT) FROM TB_SALES_RETURN R "
+        "JOIN TB_SALES L ON L.ID = R.SALES_ID WHERE L.COMMODITY_ID = P.ID "
+        "AND NOT EXISTS (SELECT 1 FROM TB_SALES_VOID V WHERE V.BILL_NO = L.BILL_NO)), "
         "(SELECT CAST(COALESCE(SUM(K.STOCK_COUNT), 0) AS BIGINT) FROM TB_STOCK K WHERE K.COMMODITY_ID = P.ID) "
         "FROM (SELECT COMMODITY_ID AS ID FROM TB_STORAGE UNION SELECT COMMODITY_ID FROM TB_SALES "
         "UNION SELECT COMMODITY_ID FROM TB_STOCK) P WHERE P.ID IS NOT NULL ORDER BY P.ID"));
@@ -392,7 +406,7 @@ QStringList AuditStock(TConPool& pool)
         const qint64 out = parts.At(row, 2).AsInt64();
         const qint64 stock = parts.At(row, 3).AsInt64();
         if (stock != in - out)
-            found << QStringLiteral("配件 %1：库存合计 %2，但入库 %3 减去销售 %4 是 %5。")
+            found << QStringLiteral("配件 %1：库存合计 %2，但入库 %3 减去销售 %4 是 %5（作废和退货已计入）。")
                          .arg(parts.At(row, 0).AsInt64())
                          .arg(stock)
                          .arg(in)

@@ -83,7 +83,8 @@ struct TSalesSaved {
     QVector<qint64> LineIds;   // TB_SALES.ID, one per line in order
 };
 
-// Each throws TBillRefused for a bill it will not save and TFbError with the database's
+// Each checks the operator's right (新增 of the function) and writes its operation-log row with
+// the bill. Each throws TBillRefused for a bill it will not save and TFbError with the database's
 // text for any other failure; either way nothing of the bill stays in the database. An
 // update conflict or deadlock retries the whole bill a few times first. The pool must not
 // be inside an explicit transaction.
@@ -164,6 +165,7 @@ std::optional<qint64> ReadLotStock(TConPool& pool, qint64 lotId);
 
 // What is wrong with the stock, one Chinese sentence per finding; empty when all is well:
 // a part whose lots do not add up to what came in minus what went out (lots removed by the
-// carry-forward held 0), a negative lot, a bill number shared by two bills of one kind.
+// carry-forward held 0; a voided bill counts neither way, a return to the supplier goes out
+// and a customer's return comes back in), a negative lot, a bill number shared by two bills of one kind.
 // Throws TFbError.
 QStringList AuditStock(TConPool& pool);

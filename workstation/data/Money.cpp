@@ -3,6 +3,7 @@
 #include "CheckoutLists.h"
 #include "ConPool.h"
 #include "FbClient.h"
+#include "OpLog.h"
 
 namespace {
 
@@ -33,9 +34,15 @@ qint64 SumCents(TConPool& pool, const QString& sql, qint64 key)
     return r.RowCount() ? CentsOf(r.At(0, 0)) : 0;
 }
 
+// The parts the order kept: what its checkouts recorded less what was returned since.
 qint64 PartsCents(TConPool& pool, qint64 repairId)
 {
-    return SumCents(pool, QStringLiteral("SELECT SUM(OUT_COUNT * OUT_PRICE) FROM TB_SALES WHERE SALES_TYPE = ?"), repairId);
+    const TFbResult r = pool.Execute(
+        QStringLiteral("SELECT COALESCE((SELECT SUM(OUT_COUNT * OUT_PRICE) FROM TB_SALES WHERE SALES_TYPE = ?), 0) "
+                       "- COALESCE((SELECT SUM(R.AMOUNT) FROM TB_SALES_RETURN R JOIN TB_SALES L ON L.ID = R.SALES_ID "
+                       "WHERE L.SALES_TYPE = ?), 0) FROM RDB$DATABASE"),
+        {I(repairId), I(repairId)});
+    return CentsOf(r.At(0, 0));
 }
 
 qint64 LabourCents(TConPool& pool, qint64 repairId)
@@ -332,6 +339,7 @@ QString CheckCheckout(const TCheckout& checkout)
 
 TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
 {
+    RequireRight(pool, TFunction::Payment, rtRead);
     const QString wrong = CheckCheckout(c);
     if (!wrong.isEmpty())
         throw TBillRefused(wrong);
@@ -343,123 +351,148 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
     const TFbValue id = I(c.RepairId);
 
     TCheckoutSaved saved;
-    pool.RunInTransaction(
-        [&] {
-            saved = TCheckoutSaved();
-            // The order is claimed first: another desk's checkout of it waits here and then finds
-            // it settled; a registration edit at another desk waits likewise.
-            const TFbResult claim = pool.Execute(
-                QStringLiteral("UPDATE TB_REPAIR SET MILEAGE = COALESCE(?, MILEAGE), DISCOUNT = ? "
-                               "WHERE ID = ? AND COALESCE(IS_PAY, 0) = 0"),
-                {mileage.isEmpty() ? TFbValue() : I(mileage.toLongLong()), Money(discount), id});
-            if (claim.RowsAffected == 0) {
-                if (!RecordExists(pool, QStringLiteral("TB_REPAIR"), c.RepairId))
-                    throw TBillRefused(GoneText(c.RepairId));
-                throw TBillRefused(QStringLiteral("维修单 %1 已经结账，不能再次结账。").arg(c.RepairId));
-            }
-
-            // Lines taken back: a part returns to the lot it came from.
-            for (const qint64 line : c.RemovedParts) {
-                const TFbResult r = pool.Execute(
-                    QStringLiteral("SELECT STOCK_ID, OUT_COUNT, COMMODITY_ID FROM TB_SALES WHERE ID = ? AND SALES_TYPE = ?"),
-                    {I(line), id});
-                if (r.RowCount() == 0)
-                    throw TBillRefused(
-                        QStringLiteral("材料明细 %1 不属于维修单 %2（可能已被取回），请重新打开结账。").arg(line).arg(c.RepairId));
-                const TFbValue lot = r.At(0, 0);
-                const qint64 count = r.At(0, 1).AsInt64();
-                if (lot.IsNull() || !ReadLotStock(pool, lot.AsInt64()))
-                    throw TBillRefused(
-                        QStringLiteral("材料明细 %1 的库存批次已经结转，不能退回库存。").arg(line));
-                pool.Execute(QStringLiteral("DELETE FROM TB_SALES WHERE ID = ?"), {I(line)});
-                pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
-                             {I(count), lot});
-            }
-            for (const qint64 line : c.RemovedLabour) {
-                const TFbResult r =
-                    pool.Execute(QStringLiteral("DELETE FROM TB_LABOUR WHERE ID = ? AND REPAIR_ID = ?"), {I(line), id});
-                if (r.RowsAffected == 0)
-                    throw TBillRefused(
-                        QStringLiteral("工时明细 %1 不属于维修单 %2（可能已被删除），请重新打开结账。").arg(line).arg(c.RepairId));
-            }
-
-            // Everything that can refuse is asked before a number is drawn from a sequence, so a
-            // refused checkout leaves no gap in the bill numbers.
-            QVector<TLabourValues> labour(c.NewLabour.size());
-            QVector<TFbValue> workers(c.NewLabour.size());
-            qint64 newLabour = 0;
-            for (int k = 0; k < c.NewLabour.size(); ++k) {
-                const TLabourLine& line = c.NewLabour[k];
-                ParseLabour(line, k, &labour[k]);
-                newLabour += labour[k].Amount;
-                if (line.WorkerId > 0) {
-                    const TFbResult w =
-                        pool.Execute(QStringLiteral("SELECT STATUS FROM TB_EMPLOYEE WHERE ID = ?"), {I(line.WorkerId)});
-                    if (w.RowCount() == 0 || w.At(0, 0).AsInt64() != 0)
-                        throw TBillRefused(QStringLiteral("%1的维修工（编号 %2）不存在或已离职，请重新选择。")
-                                               .arg(LabourRow(k))
-                                               .arg(line.WorkerId));
-                    workers[k] = I(line.WorkerId);
+    try {
+        pool.RunInTransaction(
+            [&] {
+                saved = TCheckoutSaved();
+                // The order is claimed first: another desk's checkout of it waits here and then finds
+                // it settled; a registration edit at another desk waits likewise.
+                const TFbResult claim = pool.Execute(
+                    QStringLiteral("UPDATE TB_REPAIR SET MILEAGE = COALESCE(?, MILEAGE), DISCOUNT = ? "
+                                   "WHERE ID = ? AND COALESCE(IS_PAY, 0) = 0"),
+                    {mileage.isEmpty() ? TFbValue() : I(mileage.toLongLong()), Money(discount), id});
+                if (claim.RowsAffected == 0) {
+                    if (!RecordExists(pool, QStringLiteral("TB_REPAIR"), c.RepairId))
+                        throw TBillRefused(GoneText(c.RepairId));
+                    throw TBillRefused(QStringLiteral("维修单 %1 已经结账，不能再次结账。").arg(c.RepairId));
                 }
-            }
-            const qint64 total = PartsCents(pool, c.RepairId) + LabourCents(pool, c.RepairId)
-                + SalesLinesCents(c.NewParts) + newLabour;
-            if (discount > total)
-                throw TBillRefused(QStringLiteral("优惠 %1 元不能大于合计 %2 元。").arg(CentsText(discount), CentsText(total)));
-            const qint64 due = total - discount;
-            const qint64 paid = SumCents(pool, QStringLiteral("SELECT PAID FROM TB_REPAIR WHERE ID = ?"), c.RepairId);
-            if (c.Settle && !c.ShownDue.trimmed().isEmpty()) {
-                qint64 shown = 0;
-                ParseAmount(c.ShownDue, QString(), &shown);
-                if (shown != due)
-                    throw TBillRefused(QStringLiteral("维修单 %1 已在其他工作站改动，应收现为 %2 元（结账窗口显示 %3 元）。"
-                                                      "请关闭结账窗口后重新打开。")
-                                           .arg(c.RepairId)
-                                           .arg(CentsText(due), CentsText(shown)));
-            }
-            if (c.Settle && due >= paid && paying > due - paid)
-                throw TBillRefused(
-                    QStringLiteral("本次收款 %1 元超过应收余额 %2 元。").arg(CentsText(paying), CentsText(due - paid)));
-            if (c.Settle && due < paid && paying > 0)
-                throw TBillRefused(QStringLiteral("本单已收 %1 元，多于应收 %2 元，不能再收款。").arg(CentsText(paid), CentsText(due)));
 
-            if (c.Settle)
-                CheckMethods(pool, c.Payments, due < paid ? c.RefundMethodId : 0);
+                // Lines taken back: a part returns to the lot it came from.
+                for (const qint64 line : c.RemovedParts) {
+                    const TFbResult r = pool.Execute(
+                        QStringLiteral("SELECT STOCK_ID, OUT_COUNT, COMMODITY_ID FROM TB_SALES WHERE ID = ? AND SALES_TYPE = ?"),
+                        {I(line), id});
+                    if (r.RowCount() == 0)
+                        throw TBillRefused(
+                            QStringLiteral("材料明细 %1 不属于维修单 %2（可能已被取回），请重新打开结账。").arg(line).arg(c.RepairId));
+                    const TFbValue lot = r.At(0, 0);
+                    const qint64 count = r.At(0, 1).AsInt64();
+                    if (lot.IsNull() || !ReadLotStock(pool, lot.AsInt64()))
+                        throw TBillRefused(
+                            QStringLiteral("材料明细 %1 的库存批次已经结转，不能退回库存。").arg(line));
+                    // A line a return points at stays: what is left of it goes back by another return.
+                    if (pool.Execute(QStringLiteral("SELECT 1 FROM TB_SALES_RETURN WHERE SALES_ID = ?"), {I(line)}).RowCount())
+                        throw TBillRefused(
+                            QStringLiteral("材料明细 %1 已有退货记录，不能取回；剩余的数量请在销售明细中退货。").arg(line));
+                    pool.Execute(QStringLiteral("DELETE FROM TB_SALES WHERE ID = ?"), {I(line)});
+                    pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
+                                 {I(count), lot});
+                }
+                for (const qint64 line : c.RemovedLabour) {
+                    const TFbResult r =
+                        pool.Execute(QStringLiteral("DELETE FROM TB_LABOUR WHERE ID = ? AND REPAIR_ID = ?"), {I(line), id});
+                    if (r.RowsAffected == 0)
+                        throw TBillRefused(
+                            QStringLiteral("工时明细 %1 不属于维修单 %2（可能已被删除），请重新打开结账。").arg(line).arg(c.RepairId));
+                }
 
-            saved.Parts = WriteSalesLines(pool, c.NewParts, c.RepairId, c.OperatorId);
-            for (int k = 0; k < c.NewLabour.size(); ++k) {
-                const TLabourValues& v = labour[k];
-                const TFbResult r = pool.Execute(
-                    QStringLiteral("INSERT INTO TB_LABOUR (REPAIR_ID, ITEM_NAME, HOURS, RATE, AMOUNT, WORKER_ID, OPERATOR_ID) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
-                    {id, TFbValue::FromText(v.Item), v.Hours < 0 ? TFbValue() : Money(v.Hours),
-                     v.Rate < 0 ? TFbValue() : Money(v.Rate), Money(v.Amount), workers[k], I(c.OperatorId)});
-                saved.LabourIds.push_back(r.At(0, 0).AsInt64());
-            }
-            saved.DueCents = due;
-            saved.PaidCents = paid;
-            if (!c.Settle)
-                return;
+                // Everything that can refuse is asked before a number is drawn from a sequence, so a
+                // refused checkout leaves no gap in the bill numbers.
+                QVector<TLabourValues> labour(c.NewLabour.size());
+                QVector<TFbValue> workers(c.NewLabour.size());
+                qint64 newLabour = 0;
+                for (int k = 0; k < c.NewLabour.size(); ++k) {
+                    const TLabourLine& line = c.NewLabour[k];
+                    ParseLabour(line, k, &labour[k]);
+                    newLabour += labour[k].Amount;
+                    if (line.WorkerId > 0) {
+                        const TFbResult w =
+                            pool.Execute(QStringLiteral("SELECT STATUS FROM TB_EMPLOYEE WHERE ID = ?"), {I(line.WorkerId)});
+                        if (w.RowCount() == 0 || w.At(0, 0).AsInt64() != 0)
+                            throw TBillRefused(QStringLiteral("%1的维修工（编号 %2）不存在或已离职，请重新选择。")
+                                                   .arg(LabourRow(k))
+                                                   .arg(line.WorkerId));
+                        workers[k] = I(line.WorkerId);
+                    }
+                }
+                const qint64 total = PartsCents(pool, c.RepairId) + LabourCents(pool, c.RepairId)
+                    + SalesLinesCents(c.NewParts) + newLabour;
+                if (discount > total)
+                    throw TBillRefused(QStringLiteral("优惠 %1 元不能大于合计 %2 元。").arg(CentsText(discount), CentsText(total)));
+                const qint64 due = total - discount;
+                const qint64 paid = SumCents(pool, QStringLiteral("SELECT PAID FROM TB_REPAIR WHERE ID = ?"), c.RepairId);
+                if (c.Settle && !c.ShownDue.trimmed().isEmpty()) {
+                    qint64 shown = 0;
+                    ParseAmount(c.ShownDue, QString(), &shown);
+                    if (shown != due)
+                        throw TBillRefused(QStringLiteral("维修单 %1 已在其他工作站改动，应收现为 %2 元（结账窗口显示 %3 元）。"
+                                                          "请关闭结账窗口后重新打开。")
+                                               .arg(c.RepairId)
+                                               .arg(CentsText(due), CentsText(shown)));
+                }
+                if (c.Settle && due >= paid && paying > due - paid)
+                    throw TBillRefused(
+                        QStringLiteral("本次收款 %1 元超过应收余额 %2 元。").arg(CentsText(paying), CentsText(due - paid)));
+                if (c.Settle && due < paid && paying > 0)
+                    throw TBillRefused(QStringLiteral("本单已收 %1 元，多于应收 %2 元，不能再收款。").arg(CentsText(paid), CentsText(due)));
 
-            const qint64 balance = due - paid;
-            if (balance >= 0) {
-                saved.PaymentIds = WriteShares(pool, c.Payments, id, TFbValue(), c.OperatorId, QString());
-            } else {
-                // More was paid than is now due (corrected after 反结账): the excess goes back.
-                const TFbResult r = pool.Execute(
-                    QStringLiteral("INSERT INTO TB_PAYMENT (REPAIR_ID, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, MEMO, REFUND_OF) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, (SELECT FIRST 1 P.ID FROM TB_PAYMENT P "
-                                   "WHERE P.REPAIR_ID = ? AND P.AMOUNT > 0 ORDER BY P.ID DESC)) RETURNING ID"),
-                    {id, I(int(TPayKind::Refund)), I(c.RefundMethodId), Money(balance), Operator(c.OperatorId),
-                     TFbValue::FromText(QStringLiteral("结账多收退款")), id});
-                saved.PaymentIds.push_back(r.At(0, 0).AsInt64());
-            }
-            pool.Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, DUE = ?, SETTLE_TIME = CURRENT_TIMESTAMP, "
-                                        "SETTLER_ID = ? WHERE ID = ?"),
-                         {Money(due), Operator(c.OperatorId), id});
-            saved.PaidCents = SumCents(pool, QStringLiteral("SELECT PAID FROM TB_REPAIR WHERE ID = ?"), c.RepairId);
-        },
-        BillRetryAttempts);
+                if (c.Settle)
+                    CheckMethods(pool, c.Payments, due < paid ? c.RefundMethodId : 0);
+
+                saved.Parts = WriteSalesLines(pool, c.NewParts, c.RepairId, c.OperatorId);
+                for (int k = 0; k < c.NewLabour.size(); ++k) {
+                    const TLabourValues& v = labour[k];
+                    const TFbResult r = pool.Execute(
+                        QStringLiteral("INSERT INTO TB_LABOUR (REPAIR_ID, ITEM_NAME, HOURS, RATE, AMOUNT, WORKER_ID, OPERATOR_ID) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
+                        {id, TFbValue::FromText(v.Item), v.Hours < 0 ? TFbValue() : Money(v.Hours),
+                         v.Rate < 0 ? TFbValue() : Money(v.Rate), Money(v.Amount), workers[k], I(c.OperatorId)});
+                    saved.LabourIds.push_back(r.At(0, 0).AsInt64());
+                }
+                saved.DueCents = due;
+                saved.PaidCents = paid;
+                const auto log = [&] {
+                    WriteOpLog(pool, {FunctionName(TFunction::Payment), c.Settle ? OpAction::Settle : OpAction::Save,
+                                      QString::number(c.RepairId),
+                                      QStringLiteral("%1新增材料 %2 行，工时 %3 行；取回材料 %4 行，工时 %5 行；应收 %6 元；已收 %7 元")
+                                          .arg(c.Settle ? QString() : QStringLiteral("暂存；"))
+                                          .arg(c.NewParts.size())
+                                          .arg(c.NewLabour.size())
+                                          .arg(c.RemovedParts.size())
+                                          .arg(c.RemovedLabour.size())
+                                          .arg(CentsText(saved.DueCents), CentsText(saved.PaidCents))});
+                };
+                if (!c.Settle) {
+                    log();
+                    return;
+                }
+
+                const qint64 balance = due - paid;
+                if (balance >= 0) {
+                    saved.PaymentIds = WriteShares(pool, c.Payments, id, TFbValue(), c.OperatorId, QString());
+                } else {
+                    // More was paid than is now due (corrected after 反结账): the excess goes back.
+                    const TFbResult r = pool.Execute(
+                        QStringLiteral("INSERT INTO TB_PAYMENT (REPAIR_ID, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, MEMO, REFUND_OF) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, (SELECT FIRST 1 P.ID FROM TB_PAYMENT P "
+                                       "WHERE P.REPAIR_ID = ? AND P.AMOUNT > 0 ORDER BY P.ID DESC)) RETURNING ID"),
+                        {id, I(int(TPayKind::Refund)), I(c.RefundMethodId), Money(balance), Operator(c.OperatorId),
+                         TFbValue::FromText(QStringLiteral("结账多收退款")), id});
+                    saved.PaymentIds.push_back(r.At(0, 0).AsInt64());
+                }
+                pool.Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, DUE = ?, SETTLE_TIME = CURRENT_TIMESTAMP, "
+                                            "SETTLER_ID = ? WHERE ID = ?"),
+                             {Money(due), Operator(c.OperatorId), id});
+                saved.PaidCents = SumCents(pool, QStringLiteral("SELECT PAID FROM TB_REPAIR WHERE ID = ?"), c.RepairId);
+                log();
+            },
+            BillRetryAttempts);
+    } catch (const TFbError& e) {
+        // The order deleted at another desk between the claim and a line naming it: said in words.
+        if (e.HasCode(FbCodes::ForeignKey) && !RecordExists(pool, QStringLiteral("TB_REPAIR"), c.RepairId))
+            throw TBillRefused(GoneText(c.RepairId) + QStringLiteral("请关闭结账窗口。"));
+        throw;
+    }
     return saved;
 }
 
@@ -468,6 +501,7 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
 QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TPayShare>& shares, qint64 operatorId,
                                const QString& memo)
 {
+    RequireRight(pool, TFunction::Collect, rtRead);
     qint64 paying = 0;
     const QString wrong = CheckShares(shares, &paying);
     if (!wrong.isEmpty())
@@ -498,6 +532,9 @@ QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TP
                 throw TBillRefused(QStringLiteral("收款 %1 元超过欠款 %2 元。").arg(CentsText(paying), CentsText(owed)));
             CheckMethods(pool, shares, 0);
             ids = WriteShares(pool, shares, I(repairId), TFbValue(), operatorId, memo);
+            WriteOpLog(pool, {FunctionName(TFunction::Collect), OpAction::Collect, QString::number(repairId),
+                              QStringLiteral("收款 %1 元；欠款 %2 → %3 元")
+                                  .arg(CentsText(paying), CentsText(owed), CentsText(owed - paying))});
         },
         BillRetryAttempts);
     return ids;
@@ -507,6 +544,7 @@ QVector<qint64> CollectPayment(TConPool& pool, qint64 repairId, const QVector<TP
 
 void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qint64 operatorId)
 {
+    RequireRight(pool, TFunction::Reverse, rtRead);
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw TBillRefused(QStringLiteral("请填写反结账的原因。"));
@@ -534,6 +572,9 @@ void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qin
             pool.Execute(
                 QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 0, SETTLE_TIME = NULL, SETTLER_ID = NULL WHERE ID = ?"),
                 {I(repairId)});
+            WriteOpLog(pool, {FunctionName(TFunction::Reverse), OpAction::Reverse, QString::number(repairId),
+                              QStringLiteral("原因：%1；应收 %2 元；已收 %3 元")
+                                  .arg(why, CentsText(CentsOf(r.At(0, 1))), CentsText(CentsOf(r.At(0, 2))))});
         },
         BillRetryAttempts);
 }
@@ -553,6 +594,7 @@ qint64 SalesLinesCents(const QVector<TSalesLine>& lines)
 
 TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill, const QVector<TPayShare>& shares)
 {
+    RequireRight(pool, TFunction::Sales, rtAppend);
     QString wrong = CheckSalesBill(bill);
     qint64 paying = 0;
     if (wrong.isEmpty())
@@ -569,6 +611,8 @@ TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill, const QVector<
             CheckMethods(pool, shares, 0);
             saved = WriteSalesLines(pool, bill.Lines, 0, bill.OperatorId);
             WriteShares(pool, shares, TFbValue(), I(saved.BillNo), bill.OperatorId, QString());
+            WriteOpLog(pool, {FunctionName(TFunction::Sales), OpAction::New, QString::number(saved.BillNo),
+                              QStringLiteral("%1 行；金额 %2 元").arg(bill.Lines.size()).arg(CentsText(total))});
         },
         BillRetryAttempts);
     return saved;
@@ -613,5 +657,22 @@ QStringList AuditMoney(TConPool& pool)
         "WHERE NOT (R.IS_PAY = 1 AND R.DUE > R.PAID) ORDER BY 1"));
     for (int row = 0; row < list.RowCount(); ++row)
         found << QStringLiteral("维修单 %1 的应收账款与维修单不一致。").arg(list.At(row, 0).AsInt64());
+    // A counter bill taken with payments keeps what it sold less its returns; a voided one nothing.
+    const TFbResult bills = pool.Execute(QStringLiteral(
+        "SELECT P.SALES_BILL_NO, SUM(P.AMOUNT), "
+        "(SELECT SUM(L.OUT_COUNT * L.OUT_PRICE) FROM TB_SALES L WHERE L.BILL_NO = P.SALES_BILL_NO), "
+        "(SELECT SUM(R.AMOUNT) FROM TB_SALES L JOIN TB_SALES_RETURN R ON R.SALES_ID = L.ID "
+        "WHERE L.BILL_NO = P.SALES_BILL_NO), "
+        "IIF(EXISTS (SELECT 1 FROM TB_SALES_VOID V WHERE V.BILL_NO = P.SALES_BILL_NO), 1, 0) "
+        "FROM TB_PAYMENT P WHERE P.SALES_BILL_NO IS NOT NULL GROUP BY P.SALES_BILL_NO ORDER BY 1"));
+    for (int row = 0; row < bills.RowCount(); ++row) {
+        const qint64 paid = CentsOf(bills.At(row, 1));
+        const bool voided = bills.At(row, 4).AsInt64() != 0;
+        const qint64 kept = voided ? 0 : CentsOf(bills.At(row, 2)) - CentsOf(bills.At(row, 3));
+        if (paid != kept)
+            found << QStringLiteral("销售单 %1：收款记录合计 %2，但%3应收 %4。")
+                         .arg(bills.At(row, 0).AsInt64())
+                         .arg(CentsText(paid), voided ? QStringLiteral("已作废，") : QString(), CentsText(kept));
+    }
     return found;
 }

@@ -3,7 +3,9 @@
 // that is never changed), the checkout that records parts and labour and settles the order,
 // the collection of what is still owed, and the reversal of a settlement. Also the payments
 // of a counter sale. Every writer runs in one transaction (all of it or nothing), checks what
-// the user typed before anything is written, and binds every value.
+// the user typed before anything is written, and binds every value. Each checks the operator's
+// right first (维修结账, 收款 and 反结账 as their windows do; 新增 of 配件销售 for a counter sale)
+// and writes one operation-log row with what it wrote.
 //
 // Amounts travel as text the way the user typed them ("1200", "35.5") and come back as the
 // database gives them ("1200.00"); inside, money is counted in whole cents.
@@ -166,5 +168,6 @@ QVector<TPaymentRead> ReadSalesPayments(TConPool& pool, qint64 billNo);
 // ---- Checks for tests and audits ----------------------------------------------------------
 
 // Orders whose PAID differs from the sum of their payments (or EARNEST from their deposits),
-// one Chinese sentence each; empty when all agree. Throws TFbError.
+// and counter bills whose payments differ from what they sold less their returns (nothing for a
+// voided bill), one Chinese sentence each; empty when all agree. Throws TFbError.
 QStringList AuditMoney(TConPool& pool);

@@ -120,6 +120,13 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
     pmMain->addSeparator();
     popPrintSlip = pop(TPopItem::PrintSlip, &TfrmMdi::popPrintSlipClick);
     popPrintTicket = pop(TPopItem::PrintTicket, &TfrmMdi::popPrintTicketClick);
+    const auto bill = [this](TPopItem item) {
+        return pmMain->addAction(PopItemCaption(item), this, Guarded([this, item](bool) { popBillClick(item); }));
+    };
+    popVoidSales = bill(TPopItem::VoidSales);
+    popReturnSales = bill(TPopItem::ReturnSales);
+    popVoidStorage = bill(TPopItem::VoidStorage);
+    popReopenStorage = bill(TPopItem::ReopenStorage);
     CreateMenus();
 
     connect(FTree, &QTreeWidget::currentItemChanged, this,
@@ -439,6 +446,11 @@ void TfrmMdi::DeleteRecord()
     const QString id = FGrid->Cells(0, row).trimmed();
     if (id.isEmpty())
         return;
+    // A saved bill is never deleted: its list says what 删除 does instead.
+    if (const TModule* module = FindModule(Symbol.ModuleName); module && module->DeleteAs != TPopItem::Count) {
+        popBillClick(module->DeleteAs);
+        return;
+    }
     // A delete is not undone: it needs the grant and the operator's yes.
     if (!CheckRight(Symbol.ModuleName, rtDelete))
         return;
@@ -473,7 +485,8 @@ void TfrmMdi::strgrdMainDblClick()
 
 QAction* TfrmMdi::PopAction(int item) const
 {
-    QAction* const actions[] = {popPayment, popCollect, popReverse, popPrintSlip, popPrintTicket};
+    QAction* const actions[] = {popPayment,   popCollect,     popReverse,     popPrintSlip,    popPrintTicket,
+                                popVoidSales, popReturnSales, popVoidStorage, popReopenStorage};
     static_assert(std::size(actions) == size_t(TPopItem::Count), "one action per pop-up item");
     return item >= 0 && item < int(std::size(actions)) ? actions[item] : nullptr;
 }
@@ -539,6 +552,15 @@ void TfrmMdi::popPrintSlipClick()
 void TfrmMdi::popPrintTicketClick()
 {
     PrintOrderDocument(TPopItem::PrintTicket, OrderToPrint());
+}
+
+void TfrmMdi::popBillClick(TPopItem item)
+{
+    const int row = FGrid->Row();
+    if (row < 1 || !FCurrent)
+        return;
+    if (RunBillItem(item, FGrid->Cells(0, row).trimmed().toLongLong()) && FCurrent)
+        Refresh(*FCurrent, FGrid);
 }
 
 void TfrmMdi::ExportGrid()

@@ -4,6 +4,7 @@
 #include "ConPool.h"
 #include "DataTool.h"
 #include "FunctionList.h"
+#include "Modules.h"
 
 #include <QMainWindow>
 
@@ -63,6 +64,10 @@ public:
     QAction* popReverse;
     QAction* popPrintSlip;
     QAction* popPrintTicket;
+    QAction* popVoidSales;
+    QAction* popReturnSales;
+    QAction* popVoidStorage;
+    QAction* popReopenStorage;
 
     // Chooses the tree node with this caption, as a click on it would.
     bool ChooseNode(const QString& caption);
@@ -77,6 +82,8 @@ public:
     void popReverseClick();
     void popPrintSlipClick();
     void popPrintTicketClick();
+    // A bill-list item on the selected bill; the list is read again after a change.
+    void popBillClick(TPopItem item);
 
     void NewRecord(const QString& functionName);
     void EditRecord(const QString& functionName);

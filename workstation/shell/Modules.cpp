@@ -1,5 +1,6 @@
 #include "Modules.h"
 
+#include "BillCorrect.h"
 #include "Collect.h"
 #include "Commodity.h"
 #include "Dic.h"
@@ -42,7 +43,7 @@ enum : unsigned { NewEdit = 1, Find = 2, AddressBook = 4 };
 
 TModule Row(TFunction function, const QString& root, std::function<std::unique_ptr<TData>()> list = {},
             unsigned flags = 0, const TCondition& baseFilter = {}, std::function<void(int, TData*)> window = {},
-            const QVector<TPopItem>& popUp = {})
+            const QVector<TPopItem>& popUp = {}, TPopItem deleteAs = TPopItem::Count)
 {
     TModule m;
     m.Function = function;
@@ -54,6 +55,7 @@ TModule Row(TFunction function, const QString& root, std::function<std::unique_p
     m.CanFind = flags & Find;
     m.AddressBook = flags & AddressBook;
     m.PopUp = popUp;
+    m.DeleteAs = deleteAs;
     m.Window = std::move(window);
     return m;
 }
@@ -82,8 +84,11 @@ QVector<TModule> MakeTable()
         Row(TFunction::Receivable, repair, List<TReceivable>(), 0, {}, {}, {TPopItem::Collect}),
         Row(TFunction::Storage, parts, {}, 0, {}, OpenStorage),
         Row(TFunction::Sales, parts, {}, 0, {}, OpenSales),
-        Row(TFunction::StorageList, parts, List<TStorage>(), 0, {}, OpenStorage),
-        Row(TFunction::SalesList, parts, List<TSales>(), 0, {}, OpenSales),
+        // A saved bill is taken back, never deleted: 删除 voids it.
+        Row(TFunction::StorageList, parts, List<TStorage>(), 0, {}, OpenStorage,
+            {TPopItem::VoidStorage, TPopItem::ReopenStorage}, TPopItem::VoidStorage),
+        Row(TFunction::SalesList, parts, List<TSales>(), 0, {}, OpenSales, {TPopItem::VoidSales, TPopItem::ReturnSales},
+            TPopItem::VoidSales),
         Row(TFunction::Stock, stock, List<TStock>()),
         Row(TFunction::Tool, stock, List<TTool>(), NewEdit, {}, OpenTool),
         Row(TFunction::LabourItem, codes, List<TLabourItem>(), NewEdit, {}, OpenLabourItem),
@@ -129,6 +134,10 @@ QString PopItemCaption(TPopItem item)
     case TPopItem::Reverse: return FunctionName(TFunction::Reverse);
     case TPopItem::PrintSlip: return QStringLiteral("打印结算单");
     case TPopItem::PrintTicket: return QStringLiteral("打印派工单");
+    case TPopItem::VoidSales:
+    case TPopItem::VoidStorage: return QStringLiteral("作废");
+    case TPopItem::ReturnSales: return QStringLiteral("退货");
+    case TPopItem::ReopenStorage: return QStringLiteral("作废并重开");
     default: return QString();
     }
 }
@@ -142,7 +151,25 @@ TFunction PopItemRight(TPopItem item)
     // A printout of an order changes nothing: whoever may see the orders may print them.
     case TPopItem::PrintSlip:
     case TPopItem::PrintTicket: return TFunction::Repair;
+    // Shown to whoever may use the bill window; taking a bill back needs its 修改, checked on use.
+    case TPopItem::VoidSales:
+    case TPopItem::ReturnSales: return TFunction::Sales;
+    case TPopItem::VoidStorage:
+    case TPopItem::ReopenStorage: return TFunction::Storage;
     default: return TFunction::Count;
+    }
+}
+
+bool RunBillItem(TPopItem item, qint64 billNo)
+{
+    if (billNo <= 0)
+        return false;
+    switch (item) {
+    case TPopItem::VoidSales: return AskVoidSalesBill(billNo);
+    case TPopItem::ReturnSales: return OpenSalesReturn(billNo);
+    case TPopItem::VoidStorage: return AskVoidStorageBill(billNo);
+    case TPopItem::ReopenStorage: return ReopenStorageBill(billNo);
+    default: return false;
     }
 }
 

@@ -14,7 +14,19 @@
 #include <memory>
 
 // What the grid's pop-up may offer on the selected row, in the menu's order.
-enum class TPopItem { Checkout, Collect, Reverse, PrintSlip, PrintTicket, Count };
+// The last four take back a saved bill of the bill lists.
+enum class TPopItem {
+    Checkout,
+    Collect,
+    Reverse,
+    PrintSlip,
+    PrintTicket,
+    VoidSales,   // 作废 of a counter-sales bill
+    ReturnSales,   // 退货 of a sales bill's lines
+    VoidStorage,   // 作废 of a stock-in bill (or 退货给供应商 of what is on the shelf)
+    ReopenStorage,   // 作废并重开 of a stock-in bill
+    Count
+};
 
 struct TModule {
     TFunction Function = TFunction::Count;
@@ -29,6 +41,9 @@ struct TModule {
     // What the grid's pop-up offers on the selected row (each only to an operator who holds its
     // right); empty: the list has no pop-up.
     QVector<TPopItem> PopUp;
+    // What 删除 does on a row instead of deleting it (a saved bill is voided, never deleted);
+    // Count: the list's own delete.
+    TPopItem DeleteAs = TPopItem::Count;
     // Shows the function's window modally over list (mode ModeNew or ModeEdit); empty while the
     // window is not built yet.
     std::function<void(int mode, TData* list)> Window;
@@ -44,6 +59,9 @@ TFunction PopItemRight(TPopItem item);
 // Prints the settlement slip (PrintSlip) or the registration ticket (PrintTicket) of the order,
 // reading it afresh; nothing in the database changes. Other items print nothing.
 void PrintOrderDocument(TPopItem item, qint64 repairId);
+// Runs a bill-list item (VoidSales … ReopenStorage) on the bill of that number, asking what it
+// needs; true when the list is to be read again. Other items do nothing.
+bool RunBillItem(TPopItem item, qint64 billNo);
 // The tree's roots in their order.
 QStringList ModuleRoots();
 // The tree children of one root, in their order.

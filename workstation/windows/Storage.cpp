@@ -175,6 +175,26 @@ void TfrmStorage::OpenBill(qint64 billNo)
     MakeReadOnly();
 }
 
+void TfrmStorage::Refill(const TStorageBillRead& voided, qint64 supplierId, qint64 buyerId)
+{
+    if (FReadOnly)
+        return;
+    trpSupplier->SetID(supplierId > 0 ? QString::number(supplierId) : QString());
+    trpSupplier->SetText(voided.SupplierName);
+    trpBuyer->SetID(buyerId > 0 ? QString::number(buyerId) : QString());
+    trpBuyer->SetText(voided.BuyerName);
+    strgrdList->SetRowCount(voided.Lines.size() + 1);
+    for (int row = 0; row < voided.Lines.size(); ++row) {
+        const TStorageLineRead& line = voided.Lines[row];
+        const QString cells[LineColumns] = {line.CommodityId, line.CommodityName, line.InCount,     line.InPrice,
+                                            line.ReferPrice,  line.UnitName,      line.StandardName};
+        for (int c = 0; c < LineColumns; ++c)
+            strgrdList->SetCells(c, row + 1, cells[c]);
+    }
+    if (!voided.Lines.isEmpty())
+        dtbStorage->SetEnableds(dtbStorage->Enableds() | OptionBit(opSave));
+}
+
 void TfrmStorage::MakeReadOnly()
 {
     // A saved bill is shown as it was saved: saving it again would only make a copy under a new

@@ -2,6 +2,7 @@
 // The parts stock-in window: the parts bought in from a supplier are gathered as the lines of
 // one stock-in bill and saved together, each line with its own new stock lot; or a bill saved
 // earlier is shown, read-only.
+#include "Bills.h"
 #include "FindGrid.h"
 
 #include <QDialog>
@@ -44,6 +45,9 @@ public:
     int EditingLine() const { return FEditingLine; }
     // How many rows of matches the search grid shows at once.
     int FindRowsShown() const;
+
+    // A new bill filled with the lines of a voided one (作废并重开), to be corrected and saved.
+    void Refill(const TStorageBillRead& voided, qint64 supplierId, qint64 buyerId);
 
     void dtbStorageClick();
     void edtFindChange();

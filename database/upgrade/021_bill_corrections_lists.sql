@@ -1,5 +1,5 @@
 /*
- * Version 20: the bill lists show the corrections of 019.
+ * Version 21: the bill lists show the corrections of 020.
  *
  * - V_SALES_SUMMARY keeps every bill, a voided one too, and adds NET_PRICE
  *   (the bill less its returns; 0 for a voided bill) and STATE (已作废, 有退货
@@ -83,6 +83,6 @@ SELECT R.ID, R.STORAGE_ID, G.BILL_NO, G.COMMODITY_ID,
 FROM TB_SUPPLIER_RETURN R
 JOIN TB_STORAGE G ON G.ID = R.STORAGE_ID;
 
-CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(20 AS INTEGER) FROM RDB$DATABASE;
+CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(21 AS INTEGER) FROM RDB$DATABASE;
 
 COMMIT;

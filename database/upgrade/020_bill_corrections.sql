@@ -1,5 +1,5 @@
 /*
- * Version 19: taking back sales and stock-in bills.
+ * Version 20: taking back sales and stock-in bills.
  *
  * A saved bill is never rewritten or deleted; a correction is a new row that
  * points at what it corrects, with who, when and why:
@@ -20,7 +20,7 @@
  * the money rows' way out for an upgrade script run by SYSDBA), and the
  * workstations' database user gets INSERT and SELECT only (grants.sql).
  *
- * Only definitions here; 020 lets the bill lists show them.
+ * Only definitions here; 021 lets the bill lists show them.
  */
 
 SET SQL DIALECT 3;
@@ -147,6 +147,6 @@ END^
 
 SET TERM ; ^
 
-CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(19 AS INTEGER) FROM RDB$DATABASE;
+CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(20 AS INTEGER) FROM RDB$DATABASE;
 
 COMMIT;

@@ -84,6 +84,7 @@ struct TRuleText {
 const TRuleText RuleTexts[] = {
     {"E_MONEY_ROW_FIXED", "收款、退款和反结账记录保存后不能修改或删除。要更正，请另做一笔退款或反结账。"},
     {"E_LOG_ROW_FIXED", "操作日志只能查看，不能修改或删除。"},
+    {"E_CORRECTION_ROW_FIXED", "作废和退货记录保存后不能修改或删除。"},
 };
 
 QString RuleAdvice(const QString& own)

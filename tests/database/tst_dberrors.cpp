@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("money row") << QStringLiteral("exception 3\nE_MONEY_ROW_FIXED\nA payment or a reversal is never "
                                                      "changed or deleted: write a new row that corrects it.")
                                    << std::vector<intptr_t>{isc_except} << TDbErrorKind::Rule << "另做一笔退款";
+        QTest::newRow("correction row") << QStringLiteral("exception 5\nE_CORRECTION_ROW_FIXED\nA void or a return is "
+                                                          "never changed or deleted.")
+                                        << std::vector<intptr_t>{isc_except} << TDbErrorKind::Rule << "作废和退货记录";
         QTest::newRow("unknown exception of ours")
             << QStringLiteral("exception 9\nE_SOMETHING_NEW\nNot allowed.") << std::vector<intptr_t>{isc_except}
             << TDbErrorKind::Rule << "数据库按规则拒绝了这次操作";

@@ -241,8 +241,8 @@ def master_data(main):
 
 CLERK = "小赵"
 # Rows of the permission grid (in the order of the functions) and the grants the clerk gets:
-# columns 3 浏览, 4 新增.
-CLERK_GRANTS = ((1, 3), (7, 3), (7, 4), (9, 3), (10, 3), (11, 3), (12, 3), (13, 3))
+# columns 3 浏览, 4 新增 (a stock-in bill and a sale are saved with 新增).
+CLERK_GRANTS = ((1, 3), (7, 3), (7, 4), (9, 3), (9, 4), (10, 3), (10, 4), (11, 3), (12, 3), (13, 3))
 
 
 def new_employee(main):
@@ -279,7 +279,7 @@ def grant_rights(main):
     close_dialog(rights, "权限管理")
     rows = isql("SELECT 'GRANTS=' || SUM(R.IS_READ) || '/' || SUM(R.IS_APPEND) || '/' || COUNT(*) FROM TB_RIGHT R "
                 "JOIN TB_EMPLOYEE E ON E.ID = R.USER_ID WHERE E.EMPLOYEE_NAME = '%s';\n" % CLERK)
-    if "GRANTS=7/1/22" not in rows:
+    if "GRANTS=7/3/22" not in rows:
         raise Failure("the clerk's grants are: " + rows)
 
 

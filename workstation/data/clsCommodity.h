@@ -7,4 +7,5 @@ public:
     TCommodity();
     // Mode 0 or 1 saves through SP_UD_COMMODITY, mode 2 deletes through SP_DEL_COMMODITY.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    QString TableName() const override { return QStringLiteral("TB_COMMODITY"); }
 };

@@ -7,4 +7,5 @@ public:
     TSupplier();
     // Mode 0 or 1 saves through SP_UD_SUPPLIER, mode 2 deletes through SP_DEL_SUPPLIER.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    QString TableName() const override { return QStringLiteral("TB_SUPPLIER"); }
 };

@@ -8,6 +8,7 @@
 #include "FbClient.h"
 #include "Filter.h"
 #include "Find.h"
+#include "ListSave.h"
 #include "Functions.h"
 #include "GlobalHead.h"
 #include "ListGrid.h"
@@ -334,7 +335,11 @@ void TfrmMdi::dtbMainClick()
     case opFind: {
         QString answer;
         TCondition condition;
-        {
+        const TModule* module = FindModule(Symbol.ModuleName);
+        if (module && module->Find) {
+            if (!module->Find(&condition))
+                return;
+        } else {
             TfrmFind find(this);
             find.Prepare(&answer, &condition);
             find.exec();
@@ -446,12 +451,20 @@ void TfrmMdi::DeleteRecord()
     }
     if (ShowMsg(QStringLiteral("确定要删除编号为 %1 的记录吗？").arg(id), Texts::CaptionQuestion) != TMsgAnswer::Yes)
         return;
-    TStoredProcLoan proc(Pool);
+    const TModule* module = FindModule(Symbol.ModuleName);
+    if (!module)
+        return;
     FCurrent->ClearValues();
     FCurrent->SetValue(QStringLiteral("ID"), id);
     TSPResultInfo result;
-    FCurrent->Execute(proc.get(), ExecDelete, result);
-    ShowMsg(result.Success ? Texts::OperationOk : Texts::OperationFailed, Texts::CaptionInfo, TMsgIcon::Information);
+    SaveListRecord(*Pool, *FCurrent, module->Function, ExecDelete, result);
+    if (result.Success) {
+        ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
+        return;
+    }
+    // Deleted or changed at another desk since the list was read: say which, not a bare failure.
+    const QString why = ListSaveFailure(*Pool, *FCurrent, ExecDelete, id);
+    ShowMsg(why.isEmpty() ? Texts::OperationFailed : why, Texts::CaptionWarning, TMsgIcon::Warning);
 }
 
 void TfrmMdi::strgrdMainClick()

@@ -5,6 +5,7 @@
 #include "Dic.h"
 #include "Employee.h"
 #include "LabourItem.h"
+#include "OpLogFilter.h"
 #include "PayMethod.h"
 #include "Payment.h"
 #include "Repair.h"
@@ -21,6 +22,7 @@
 #include "clsContact.h"
 #include "clsEmployee.h"
 #include "clsLabourItem.h"
+#include "clsOpLog.h"
 #include "clsPayMethod.h"
 #include "clsReceivable.h"
 #include "clsRepair.h"
@@ -55,6 +57,12 @@ TModule Row(TFunction function, const QString& root, std::function<std::unique_p
     m.AddressBook = flags & AddressBook;
     m.PopUp = popUp;
     m.Window = std::move(window);
+    return m;
+}
+
+TModule WithFind(TModule m, std::function<bool(TCondition*)> find)
+{
+    m.Find = std::move(find);
     return m;
 }
 
@@ -93,7 +101,8 @@ QVector<TModule> MakeTable()
         Row(TFunction::Payment, QString(), {}, 0, {}, OpenPayment),
         Row(TFunction::Collect, QString(), {}, 0, {}, OpenCollect),
         Row(TFunction::Reverse, QString(), {}, 0, {}, OpenReverse),
-        Row(TFunction::OpLog, QString(), {}, 0, {}, {}),
+        // Read only, the last days first (see clsOpLog); 查询 narrows it by its own window.
+        WithFind(Row(TFunction::OpLog, codes, List<TOpLogList>(), Find), AskOpLogFilter),
         Row(TFunction::CarryForward, QString(), {}, 0, {}, {}),
         Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };

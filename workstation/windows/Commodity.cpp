@@ -69,8 +69,9 @@ bool TfrmCommodity::Save()
     FList->SetValue(QStringLiteral("COMMODITY_NAME"), edtCommodityName->text());
     FList->SetKey(QStringLiteral("UNIT_NAME"), trpUnit->ID());
     FList->SetKey(QStringLiteral("STANDARD_NAME"), trpStandard->ID());
-    if (!RunListSave(FList, FId)) {
-        ShowMsg(EntryTexts::RecordGone, Texts::CaptionWarning, TMsgIcon::Warning);
+    QString failure;
+    if (!RunListSave(FList, TFunction::Commodity, FId, &failure)) {
+        ShowMsg(failure, Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
     return true;

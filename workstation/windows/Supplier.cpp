@@ -92,8 +92,9 @@ bool TfrmSupplier::Save()
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));
     for (const TSupplierField& f : SupplierFields)
         FList->SetValue(QString::fromLatin1(f.Column), (this->*f.Edit)->text());
-    if (!RunListSave(FList, FId)) {
-        ShowMsg(EntryTexts::RecordGone, Texts::CaptionWarning, TMsgIcon::Warning);
+    QString failure;
+    if (!RunListSave(FList, TFunction::Supplier, FId, &failure)) {
+        ShowMsg(failure, Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
     return true;

@@ -73,6 +73,7 @@ QVector<TModule> MakeTable()
     const QString parts = QStringLiteral("配件业务");
     const QString stock = QStringLiteral("库存管理");
     const QString codes = QStringLiteral("代码维护");
+    const QString system = QStringLiteral("系统管理");
     // An order's pop-up: the money of the order and its two printouts.
     const QVector<TPopItem> order = {TPopItem::Checkout, TPopItem::Collect, TPopItem::Reverse, TPopItem::PrintSlip,
                                      TPopItem::PrintTicket};
@@ -102,7 +103,7 @@ QVector<TModule> MakeTable()
         Row(TFunction::Collect, QString(), {}, 0, {}, OpenCollect),
         Row(TFunction::Reverse, QString(), {}, 0, {}, OpenReverse),
         // Read only, the last days first (see clsOpLog); 查询 narrows it by its own window.
-        WithFind(Row(TFunction::OpLog, codes, List<TOpLogList>(), Find), AskOpLogFilter),
+        WithFind(Row(TFunction::OpLog, system, List<TOpLogList>(), Find), AskOpLogFilter),
         Row(TFunction::CarryForward, QString(), {}, 0, {}, {}),
         Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };

@@ -14,13 +14,17 @@ enum class TDbErrorKind {
     Other,   // not one of the common ones: the database's text is shown as it is
     ConnectionLost,   // the attachment is gone; the pool attaches again on the next action
     Shutdown,   // the database is shut for maintenance (a restore, say)
-    Locked,   // another workstation holds the record, or changed it meanwhile
+    Locked,   // another workstation holds the record and the wait for it ran out
+    Changed,   // another workstation changed the record meanwhile (an update conflict)
+    Deadlock,   // two workstations waited for each other
     Duplicate,   // a unique key refused the value
     OutOfRange,   // a number too large for its column
     CheckFailed,   // a value the table's rules refuse (a negative count, say)
     InUse,   // a foreign key: other records still refer to this one
+    Gone,   // a foreign key: the record referred to is no longer there
     TooLong,   // a text longer than its column
     NotGbk,   // a character the GBK columns cannot hold
+    Rule,   // an exception our procedures and triggers raise (E_MONEY_ROW_FIXED, say)
 };
 
 TDbErrorKind ClassifyError(const std::exception& e);

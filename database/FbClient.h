@@ -48,6 +48,11 @@ constexpr intptr_t Transliteration = 335544565;   // isc_transliteration_failed
 constexpr intptr_t MalformedString = 335544849;   // isc_malformed_string
 constexpr intptr_t ArithmeticError = 335544321;   // isc_arith_except
 constexpr intptr_t NumericOutOfRange = 335544779;   // isc_numeric_out_of_range
+constexpr intptr_t ConcurrentTransaction = 335544878;   // isc_concurrent_transaction
+constexpr intptr_t ForeignKeyTargetMissing = 335544838;   // isc_foreign_key_target_doesnt_exist
+constexpr intptr_t ForeignKeyReferences = 335544839;   // isc_foreign_key_references_present
+constexpr intptr_t UserException = 335544517;   // isc_except: an EXCEPTION of our procedures
+constexpr intptr_t UserException2 = 335544848;   // isc_except2: the same, raised with its own text
 }   // namespace FbCodes
 
 class TFbError : public std::runtime_error {

@@ -305,6 +305,105 @@ private slots:
         QCOMPARE(got, taken);
     }
 
+    // A part is known by its name and 规格: a second of both is refused, named after the first,
+    // by the check the window asks and by the save procedure alike.
+    void partNameClash_data()
+    {
+        QTest::addColumn<QString>("standard");   // "A", "B" or "none"
+        QTest::addColumn<QString>("whose");   // "new", "self" (the first, unchanged) or "other"
+        QTest::addColumn<QString>("clashWith");   // "first" (规格 A), "plain" (no 规格) or ""
+        QTest::newRow("new, same name and 规格") << "A" << "new" << "first";
+        QTest::newRow("new, other 规格") << "B" << "new" << "";
+        QTest::newRow("new, both without 规格") << "none" << "new" << "plain";
+        QTest::newRow("itself unchanged") << "A" << "self" << "";
+        QTest::newRow("another renamed onto it") << "A" << "other" << "first";
+        QTest::newRow("another renamed, no 规格") << "none" << "other" << "plain";
+    }
+
+    void partNameClash()
+    {
+        QFETCH(QString, standard);
+        QFETCH(QString, whose);
+        QFETCH(QString, clashWith);
+        static int serial = 0;
+        const QString name = QStringLiteral("滤清器%1").arg(++serial);
+        const TFbResult standards = Peek(QStringLiteral("SELECT FIRST 2 ID, STANDARD_NAME FROM TB_STANDARD ORDER BY ID"));
+        QCOMPARE(standards.RowCount(), 2);
+        const auto add = [&](const QString& n, const TFbValue& st) {
+            return Peek(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME, STANDARD_ID) VALUES (?, ?) RETURNING ID"),
+                        {TFbValue::FromText(n), st})
+                .At(0, 0)
+                .AsInt64();
+        };
+        const qint64 first = add(name, I(standards.At(0, 0).AsInt64()));
+        const qint64 plain = add(name, TFbValue());
+        const qint64 other = add(name + QStringLiteral("乙"), I(standards.At(0, 0).AsInt64()));
+        const qint64 key = standard == QLatin1String("A")   ? standards.At(0, 0).AsInt64()
+                           : standard == QLatin1String("B") ? standards.At(1, 0).AsInt64()
+                                                            : 0;
+        const qint64 id = whose == QLatin1String("self") ? first : whose == QLatin1String("other") ? other : 0;
+
+        TCommodity part;
+        part.SetValue(QStringLiteral("ID"), QString::number(id));
+        part.SetValue(QStringLiteral("COMMODITY_NAME"), name);
+        part.SetKey(QStringLiteral("STANDARD_NAME"), QString::number(key));
+        const QString clash = part.NameClash(Db.Pool());
+        if (clashWith.isEmpty()) {
+            QVERIFY2(clash.isEmpty(), qPrintable(clash));
+        } else {
+            const QString what = clashWith == QLatin1String("first")
+                                     ? QStringLiteral("编号 %1 %2（规格 %3）")
+                                           .arg(first)
+                                           .arg(name, standards.At(0, 1).AsString().trimmed())
+                                     : QStringLiteral("编号 %1 %2（无规格）").arg(plain).arg(name);
+            QCOMPARE(clash, QStringLiteral("已有同名同规格的配件：%1，不能重复保存。请改名或选择其他规格。").arg(what));
+        }
+        // The procedure decides the same, whatever the window asked.
+        const qint64 before = Count(QStringLiteral("SELECT COUNT(*) FROM TB_COMMODITY"));
+        const TSPResultInfo saved = Run(part, id ? TExecMode::Edit : TExecMode::New);
+        QCOMPARE(saved.Success, clashWith.isEmpty());
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_COMMODITY")), before + (saved.Success && !id ? 1 : 0));
+        QCOMPARE(Peek(QStringLiteral("SELECT COMMODITY_NAME FROM TB_COMMODITY WHERE ID = ?"), {I(other)}).At(0, 0).AsString(),
+                 whose == QLatin1String("other") && saved.Success ? name : name + QStringLiteral("乙"));
+    }
+
+    void supplierNameClash_data()
+    {
+        QTest::addColumn<QString>("name");   // "taken" for the existing one's
+        QTest::addColumn<bool>("self");   // saving the existing one itself
+        QTest::addColumn<bool>("clash");
+        QTest::newRow("new, taken name") << "taken" << false << true;
+        QTest::newRow("itself") << "taken" << true << false;
+        QTest::newRow("new, free name") << "新供应商" << false << false;
+        QTest::newRow("quote in the name") << "O'Brien's" << false << false;
+    }
+
+    void supplierNameClash()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, self);
+        QFETCH(bool, clash);
+        static int serial = 0;
+        const QString taken = QStringLiteral("华通配件%1").arg(++serial);
+        const qint64 existing =
+            Peek(QStringLiteral("INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES (?) RETURNING ID"), {TFbValue::FromText(taken)})
+                .At(0, 0)
+                .AsInt64();
+        const QString typed = name == QLatin1String("taken") ? taken : name + QString::number(serial);
+        TSupplier supplier;
+        supplier.SetValue(QStringLiteral("ID"), QString::number(self ? existing : 0));
+        supplier.SetValue(QStringLiteral("SUPPLIER_NAME"), typed);
+        const QString said = supplier.NameClash(Db.Pool());
+        QCOMPARE(said, clash ? QStringLiteral("已有同名的供应商：编号 %1 %2，不能重复保存。请改用其他名称。").arg(existing).arg(taken)
+                             : QString());
+        const qint64 before = Count(QStringLiteral("SELECT COUNT(*) FROM TB_SUPPLIER WHERE SUPPLIER_NAME = ?"),
+                                    {TFbValue::FromText(supplier.GetValue(QStringLiteral("SUPPLIER_NAME")))});
+        QCOMPARE(Run(supplier, self ? TExecMode::Edit : TExecMode::New).Success, !clash);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_SUPPLIER WHERE SUPPLIER_NAME = ?"),
+                       {TFbValue::FromText(supplier.GetValue(QStringLiteral("SUPPLIER_NAME")))}),
+                 before + (!clash && !self ? 1 : 0));
+    }
+
     void deleteReferenced()
     {
         TRepair r;

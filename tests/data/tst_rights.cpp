@@ -136,18 +136,18 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("department");   // false: none (NULL)
-        QTest::addColumn<bool>("listed");
-        QTest::newRow("employed") << 0 << true << true;
-        QTest::newRow("departed") << 1 << true << false;
-        QTest::newRow("no department") << 0 << false << false;
-        QTest::newRow("departed, no department") << 1 << false << false;
+        QTest::addColumn<QString>("node");   // "department ID:" he is listed under; empty: not listed
+        QTest::newRow("employed") << 0 << true << "2:";
+        QTest::newRow("departed") << 1 << true << "";
+        QTest::newRow("no department") << 0 << false << "0:";
+        QTest::newRow("departed, no department") << 1 << false << "";
     }
 
     void treeListsTheEmployed()
     {
         QFETCH(int, status);
         QFETCH(bool, department);
-        QFETCH(bool, listed);
+        QFETCH(QString, node);
         const QString name = NewName("员工");
         const QString id = AddEmployee(name, status, department ? I(2) : TFbValue());
         // The administrator in a department is left out all the same.
@@ -156,17 +156,27 @@ private slots:
         QStringList departments;
         for (const TRightDepartment& d : tree)
             departments << QStringLiteral("%1:%2").arg(d.ID).arg(d.Name);
-        QCOMPARE(departments, (QStringList{"1:维修部", "2:配件部", "3:财务部", "4:办公室"}));
+        QCOMPARE(departments.mid(0, 4), (QStringList{"1:维修部", "2:配件部", "3:财务部", "4:办公室"}));
+        // The node of those without a department comes last, and only with someone under it.
+        const bool anyWithout = Db.Look()
+                                    .Execute(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE STATUS = 0 "
+                                                            "AND DEPARTMENT_ID IS NULL AND EMPLOYEE_NAME <> '管理员'"))
+                                    .At(0, 0)
+                                    .AsInt64()
+                                > 0;
+        QCOMPARE(departments.mid(4), anyWithout ? QStringList{"0:（无部门）"} : QStringList{});
         const QStringList all = Listed(tree);
-        QCOMPARE(all.contains(QStringLiteral("2:%1:%2").arg(id, name)), listed);
         for (const QString& entry : all) {
             QVERIFY2(!entry.endsWith(QStringLiteral(":管理员")), qPrintable(entry));
-            QVERIFY2(!entry.contains(QLatin1Char(':') + id + QLatin1Char(':')) || listed, qPrintable(entry));
+            if (entry.contains(QLatin1Char(':') + id + QLatin1Char(':')))
+                QCOMPARE(entry, node + id + QLatin1Char(':') + name);
         }
+        QCOMPARE(all.contains(node + id + QLatin1Char(':') + name), !node.isEmpty());
     }
 
-    // Before version 10 a department could be deleted under its employees.
-    void treeLeavesOutAGoneDepartment()
+    // Before version 10 a department could be deleted under its employees: they are listed
+    // with those who have none, so that they can still be given rights.
+    void treeListsAGoneDepartmentsEmployeesApart()
     {
         TTestDb db(QStringLiteral("DATA.FDB"), {QStringLiteral("--version"), QStringLiteral("9")});
         QVERIFY2(db.Ok(), qPrintable(db.Error()));
@@ -180,11 +190,28 @@ private slots:
         TConPool pool;
         pool.Open(db.Location());
         const QVector<TRightDepartment> tree = LoadRightTree(pool);
-        QCOMPARE(tree.size(), 3);
-        QCOMPARE(Listed(tree), QStringList{"3:20:留下"});
-        // And with no department at all the tree is empty.
+        QCOMPARE(tree.size(), 4);
+        QCOMPARE(tree.last().Name, QStringLiteral("（无部门）"));
+        QCOMPARE(Listed(tree), (QStringList{"3:20:留下", "0:21:部门没了"}));
+        // And with no department at all everyone is under that node.
         c.Execute(QStringLiteral("DELETE FROM TB_DEPARTMENT"));
+        QCOMPARE(Listed(LoadRightTree(pool)), (QStringList{"0:20:留下", "0:21:部门没了"}));
+        // Nobody without one: no such node.
+        c.Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE ID IN (20, 21)"));
         QVERIFY(LoadRightTree(pool).isEmpty());
+    }
+
+    // Rights of an employee without a department are made and saved as anyone's.
+    void noDepartmentEmployeeGetsRights()
+    {
+        const QString name = NewName("无部门");
+        const QString id = AddEmployee(name, 0, TFbValue());
+        QVERIFY(Listed(LoadRightTree(Db.Pool())).contains(QStringLiteral("0:%1:%2").arg(id, name)));
+        QVector<TRightRow> rows = LoadEmployeeRights(Db.Pool(), id, FunctionNames());
+        QCOMPARE(rows.size(), RightCount);
+        rows[0].IsRead = QStringLiteral("1");
+        QVERIFY(SaveEmployeeRights(Db.Pool(), id, rows).Ok());
+        QCOMPARE(Stored(id).first(), rows[0].FunctionName + QStringLiteral("|1|0|0|0"));
     }
 
     void firstVisitCreatesTheRows()

@@ -2,6 +2,8 @@
 // the password change and the stock carry-forward, against a real database.
 #include "ConPool.h"
 #include "FbClient.h"
+#include "Bills.h"
+#include "OpLog.h"
 #include "Session.h"
 #include "DbFixture.h"
 
@@ -20,6 +22,39 @@ class TestSession : public QObject {
     {
         const TFbResult r = Db.Pool().Execute(sql);
         return r.RowCount() ? r.At(0, 0).AsInt64() : -1;
+    }
+
+    // A lot of the test part holding count; its ID.
+    qint64 AddLot(int count)
+    {
+        return Db.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES "
+                                    "((SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
+                     {TFbValue::FromInt(count)})
+            .At(0, 0)
+            .AsInt64();
+    }
+    qint64 Look(const QString& sql, const QVector<TFbValue>& params = {})
+    {
+        const TFbResult r = Db.Look().Execute(sql, params);
+        return r.RowCount() ? r.At(0, 0).AsInt64() : -1;
+    }
+    qint64 LotCount(qint64 id)
+    {
+        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE ID = ?"), {TFbValue::FromInt(id)});
+    }
+    qint64 CarryLogRows()
+    {
+        return Look(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转'"));
+    }
+    // The administrator again, as the fixture set him.
+    void AsAdministrator()
+    {
+        TOperator admin;
+        admin.Id = 1;
+        admin.Name = QStringLiteral("管理员");
+        admin.Administrator = true;
+        Db.Pool().SetOperator(admin);
     }
 
 private slots:
@@ -91,16 +126,144 @@ private slots:
 
     void carriesTheStockForward()
     {
-        Db.Pool().Execute(QStringLiteral(
-            "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES ((SELECT MIN(ID) FROM TB_COMMODITY), 0)"));
-        Db.Pool().Execute(QStringLiteral(
-            "INSERT INTO TB_STOCK (COMMODITY_ID, STOCK_COUNT) VALUES ((SELECT MIN(ID) FROM TB_COMMODITY), 3)"));
-        const qint64 empty = Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0"));
-        const qint64 all = Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK"));
-        QVERIFY(empty >= 1);
-        QCOMPARE(CarryForwardStock(Db.Pool()), empty);
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK")), all - empty);
+        const qint64 empty1 = AddLot(0);
+        const qint64 empty2 = AddLot(0);
+        const qint64 full = AddLot(3);
+        const qint64 counted = CountEmptyStockLots(Db.Pool());
+        QCOMPARE(counted, Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0")));
+        QVERIFY(counted >= 2);
+        const qint64 all = Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK"));
+        const qint64 logs = CarryLogRows();
+
+        QCOMPARE(CarryForwardStock(Db.Pool()), counted);
+        QCOMPARE(Look(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK")), all - counted);
+        QCOMPARE(LotCount(empty1), qint64(0));
+        QCOMPARE(LotCount(empty2), qint64(0));
+        QCOMPARE(LotCount(full), qint64(1));
+        QCOMPARE(CountEmptyStockLots(Db.Pool()), qint64(0));
+
+        // One row, signed by the operator, naming the number and the lots.
+        QCOMPARE(CarryLogRows(), logs + 1);
+        const TFbResult row = Db.Look().Execute(QStringLiteral(
+            "SELECT EMPLOYEE_ID, ACTION_NAME, CHANGES FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转' "
+            "ORDER BY ID DESC ROWS 1"));
+        QCOMPARE(row.At(0, 0).AsInt64(), qint64(1));
+        QCOMPARE(row.At(0, 1).AsString(), QStringLiteral("结转"));
+        const QString changes = row.At(0, 2).AsString();
+        QVERIFY2(changes.startsWith(QStringLiteral("删除数量为 0 的库存批次 %1 个").arg(counted)), qPrintable(changes));
+        QVERIFY2(changes.contains(QString::number(empty1)) && changes.contains(QString::number(empty2)),
+                 qPrintable(changes));
+        QVERIFY2(!changes.contains(QStringLiteral(", %1").arg(full)), qPrintable(changes));
+
+        // Nothing left to delete: nothing done, nothing logged.
         QCOMPARE(CarryForwardStock(Db.Pool()), qint64(0));
+        QCOMPARE(CarryLogRows(), logs + 1);
+    }
+
+    // Counted, then one lot received into and another sold out at another desk before the
+    // carry-forward ran: only what holds nothing when it runs goes, and the number says so.
+    void deletesOnlyWhatIsStillEmpty()
+    {
+        const qint64 received = AddLot(0);
+        const qint64 stays = AddLot(0);
+        const qint64 soldOut = AddLot(2);
+        const qint64 counted = CountEmptyStockLots(Db.Pool());
+        QCOMPARE(counted, qint64(2));
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 4 WHERE ID = ?"),
+                          {TFbValue::FromInt(received)});
+        Db.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 0 WHERE ID = ?"),
+                          {TFbValue::FromInt(soldOut)});
+        QCOMPARE(CarryForwardStock(Db.Pool()), qint64(2));
+        QCOMPARE(LotCount(received), qint64(1));
+        QCOMPARE(LotCount(stays), qint64(0));
+        QCOMPARE(LotCount(soldOut), qint64(0));
+        const QString changes = Db.Look()
+                                    .Execute(QStringLiteral("SELECT CHANGES FROM TB_OPLOG WHERE FUNCTION_NAME = "
+                                                            "'库存结转' ORDER BY ID DESC ROWS 1"))
+                                    .At(0, 0)
+                                    .AsString();
+        QCOMPARE(changes, QStringLiteral("删除数量为 0 的库存批次 2 个，编号：%1, %2").arg(stays).arg(soldOut));
+    }
+
+    void carryForwardNeedsTheRight_data()
+    {
+        QTest::addColumn<int>("grants");   // the clerk's grants of 库存结转
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("read only") << int(RightBit(rtRead)) << false;
+        QTest::newRow("read and append") << int(RightBit(rtRead) | RightBit(rtAppend)) << false;
+        QTest::newRow("read and alter") << int(RightBit(rtRead) | RightBit(rtAlter)) << true;
+    }
+
+    void carryForwardNeedsTheRight()
+    {
+        QFETCH(int, grants);
+        QFETCH(bool, runs);
+        const qint64 lot = AddLot(0);
+        const qint64 logs = CarryLogRows();
+        TRightInfo rights[RightCount];
+        rights[RightIndex(TFunction::CarryForward)].Grants = TRights(grants);
+        Db.Pool().SetOperator(MakeOperator(QString::number(Li), QStringLiteral("O'Li"), rights));
+        bool refused = false;
+        try {
+            CarryForwardStock(Db.Pool());
+        } catch (const TBillRefused& e) {
+            refused = true;
+            QCOMPARE(e.Text(), QStringLiteral("权限不足！"));
+        }
+        AsAdministrator();
+        QCOMPARE(refused, !runs);
+        QCOMPARE(LotCount(lot), qint64(runs ? 0 : 1));
+        QCOMPARE(CarryLogRows(), logs + (runs ? 1 : 0));
+        if (runs)
+            QCOMPARE(Look(QStringLiteral("SELECT EMPLOYEE_ID FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转' "
+                                         "ORDER BY ID DESC ROWS 1")),
+                     Li);
+        CarryForwardStock(Db.Pool());
+    }
+
+    // The log row and the delete are one unit: undone together, neither is left.
+    void carryForwardAndItsLogRowGoTogether()
+    {
+        const qint64 lot = AddLot(0);
+        const qint64 logs = CarryLogRows();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Db.Pool().RunInTransaction([&] {
+            QCOMPARE(CarryForwardStock(Db.Pool()), qint64(1));
+            throw std::runtime_error("a later step of the same unit fails");
+        }));
+        QCOMPARE(LotCount(lot), qint64(1));
+        QCOMPARE(CarryLogRows(), logs);
+        CarryForwardStock(Db.Pool());
+        QCOMPARE(LotCount(lot), qint64(0));
+        QCOMPARE(CarryLogRows(), logs + 1);
+    }
+
+    void carryForwardChangesText_data()
+    {
+        QTest::addColumn<int>("lots");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("a few") << 3 << false;
+        QTest::newRow("more than the column holds") << 2000 << true;
+    }
+
+    void carryForwardChangesText()
+    {
+        QFETCH(int, lots);
+        QFETCH(bool, cut);
+        QVector<qint64> ids;
+        for (int k = 0; k < lots; ++k)
+            ids.push_back(100000 + k);
+        const QString text = CarryForwardChanges(ids);
+        QVERIFY(text.size() <= 4000);
+        QVERIFY(text.startsWith(QStringLiteral("删除数量为 0 的库存批次 %1 个，编号：100000").arg(lots)));
+        QCOMPARE(text.endsWith(QStringLiteral("…（共 %1 个）").arg(lots)), cut);
+        // Every ID listed is whole: the list stops between two of them.
+        const QString list = text.mid(text.indexOf(QStringLiteral("：")) + 1).section(QStringLiteral("…"), 0, 0);
+        const QStringList listed = list.split(QStringLiteral(", "));
+        for (int k = 0; k < listed.size(); ++k)
+            QCOMPARE(listed[k], QString::number(ids[k]));
+        QCOMPARE(listed.size() == lots, !cut);
     }
 
     void cleanupTestCase() { Db.TearDown(); }

@@ -305,7 +305,15 @@ private slots:
                          .AsInt64(),
                      qint64(1));
         });
-        QTest::newRow("carry-forward") << TWork([](TConPool& p) { CarryForwardStock(p); });
+        QTest::newRow("carry-forward") << TWork([](TConPool& p) {
+            // The carry-forward is the administrator's (the seed's employee 1); it logs itself.
+            TOperator admin;
+            admin.Id = 1;
+            admin.Name = QStringLiteral("管理员");
+            admin.Administrator = true;
+            p.SetOperator(admin);
+            CarryForwardStock(p);
+        });
         // It adds to the operation log and reads it; changing or deleting a row it may not
         // even ask (the database refuses the statement itself, before the table's trigger).
         QTest::newRow("operation log") << TWork([](TConPool& p) {

@@ -93,6 +93,16 @@ class TestMdi : public QObject {
         Frm->show();
     }
 
+    qint64 AddLot(int count)
+    {
+        return Desk.Look()
+            .Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE FOR "
+                                    "GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), ?) RETURNING ID"),
+                     {TFbValue::FromInt(count)})
+            .At(0, 0)
+            .AsInt64();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -723,19 +733,87 @@ private slots:
         QCOMPARE(ReadLines(file), (QStringList{"\t\t\t\t", "\t\t\t\t"}));
     }
 
+    // The question says what will go; No keeps everything, Yes deletes and says how many went.
     void carryForward()
     {
-        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE "
-                                           "FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 0)"));
-        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_STOCK (ID, COMMODITY_ID, STOCK_COUNT) VALUES (NEXT VALUE "
-                                           "FOR GEN_STOCK_ID, (SELECT MIN(ID) FROM TB_COMMODITY), 5)"));
+        AddLot(0);
+        AddLot(0);
+        AddLot(5);
+        const QString empty = Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0"));
+        QVERIFY(empty.toInt() >= 2);
         Session(QStringLiteral("1"), Admin);
+        QVERIFY(Frm->mnuClearStock->isEnabled());
+        QCOMPARE(Frm->mnuClearStock->text(), QStringLiteral("库存结转"));
+
+        Rec->Answers.enqueue(TMsgAnswer::No);
         Frm->mnuClearStock->trigger();
-        QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
+        QCOMPARE(Rec->Messages.size(), 1);
+        QVERIFY(Rec->Messages[0].Question);
+        QCOMPARE(Rec->Last(), QStringLiteral("将删除 %1 个数量为 0 的库存批次，是否继续？").arg(empty));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0")), empty);
+
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Frm->mnuClearStock->trigger();
+        QCOMPARE(Rec->Messages.size(), 3);
+        QCOMPARE(Rec->Last(), QStringLiteral("已删除 %1 个数量为 0 的库存批次。").arg(empty));
+        QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("提示"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0")), QStringLiteral("0"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 5")), QStringLiteral("1"));
-        Frm->mnuClearStock->trigger();   // nothing left to remove: still a success
-        QCOMPARE(Rec->Messages.size(), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转'")),
+                 QStringLiteral("1"));
+
+        // Nothing left: told so, and not asked.
+        Frm->mnuClearStock->trigger();
+        QCOMPARE(Rec->Messages.size(), 4);
+        QVERIFY(!Rec->Messages.last().Question);
+        QCOMPARE(Rec->Last(), QStringLiteral("没有数量为 0 的库存批次，不需要结转。"));
+    }
+
+    // A lot received into while the question was up stays, and the report gives what went.
+    void carryForwardWhileAnotherDeskWorks()
+    {
+        AddLot(0);
+        const qint64 received = AddLot(0);
+        Session(QStringLiteral("1"), Admin);
+        const TMessageHandler recorder = SetMessageHandler(nullptr);
+        SetMessageHandler([&](const TMessageRequest& r) {
+            if (r.Question)
+                Desk.Look().Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = 2 WHERE ID = ?"),
+                                    {TFbValue::FromInt(received)});
+            return recorder(r);
+        });
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Frm->mnuClearStock->trigger();
+        SetMessageHandler(recorder);
+        QCOMPARE(Rec->Texts(), (QStringList{"将删除 2 个数量为 0 的库存批次，是否继续？",
+                                            "已删除 1 个数量为 0 的库存批次。另有 1 个批次在此期间有了进货或销售，已保留。"}));
+        QCOMPARE(Scalar(QStringLiteral("SELECT STOCK_COUNT FROM TB_STOCK WHERE ID = %1").arg(received)),
+                 QStringLiteral("2"));
+    }
+
+    // A clerk without the right finds the item disabled, and one with it may run it.
+    void carryForwardIsTheAdministrators()
+    {
+        const QString li = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = 'Li'"));
+        Session(li, QStringLiteral("Li"));
+        QVERIFY(!Frm->mnuClearStock->isEnabled());
+        Frm.reset();
+        Desk.Look().Execute(
+            QStringLiteral("UPDATE OR INSERT INTO TB_RIGHT (ID, USER_ID, FUNCTION_NAME, IS_READ, IS_APPEND, IS_ALTER, "
+                           "IS_DELETE) VALUES (NEXT VALUE FOR GEN_RIGHT_ID, %1, '库存结转', 1, 0, 1, 0) "
+                           "MATCHING (USER_ID, FUNCTION_NAME)")
+                .arg(li));
+        Session(li, QStringLiteral("Li"));
+        QVERIFY(Frm->mnuClearStock->isEnabled());
+        AddLot(0);
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Frm->mnuClearStock->trigger();
+        QCOMPARE(Rec->Last(), QStringLiteral("已删除 1 个数量为 0 的库存批次。"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT FIRST 1 EMPLOYEE_NAME FROM TB_OPLOG WHERE FUNCTION_NAME = '库存结转' "
+                                       "ORDER BY ID DESC")),
+                 QStringLiteral("Li"));
+        Desk.Look().Execute(
+            QStringLiteral("DELETE FROM TB_RIGHT WHERE USER_ID = %1 AND FUNCTION_NAME = '库存结转'").arg(li));
     }
 
     void changesPassword()

@@ -17,6 +17,7 @@
 #include "Workstation.h"
 #include "clsOpLog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
@@ -141,6 +142,16 @@ private slots:
         });
         Click(Frm->dtbMain(), opFind);
         QCOMPARE(Column(2), QStringList{QStringLiteral("王师傅")});
+    }
+
+    // The 系统 menu's item chooses the same list.
+    void menuItemChoosesTheList()
+    {
+        Session(QStringLiteral("1"), QStringLiteral("管理员"));
+        QVERIFY(Frm->mnuOpLog);
+        Frm->mnuOpLog->trigger();
+        QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
+        QVERIFY(dynamic_cast<TOpLogList*>(Frm->CurrentData()));
     }
 
     void refusedWithoutItsGrant()

@@ -246,6 +246,55 @@ private slots:
         Pool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '张三'"));
     }
 
+    // A second part of one name and 规格, or a second supplier of one name, is refused naming
+    // the first; nothing is written, and everything typed stays with 保存 given back.
+    void partAndSupplierNameTaken()
+    {
+        TRecorder rec;
+        const qint64 part = NewId(QStringLiteral("INSERT INTO TB_COMMODITY (COMMODITY_NAME, STANDARD_ID) VALUES ('机油滤清器', 1)"));
+        const qint64 supplier = NewId(QStringLiteral("INSERT INTO TB_SUPPLIER (SUPPLIER_NAME) VALUES ('华通配件')"));
+        {
+            const qint64 before = Count(QStringLiteral("TB_COMMODITY"));
+            auto list = EmptyList<TCommodity>();
+            TfrmCommodity w(list.get(), false);
+            w.show();
+            QCOMPARE(w.trpStandard->ID(), QStringLiteral("1"));   // the starting 规格, 标准
+            w.edtCommodityName->setText(QStringLiteral("机油滤清器"));
+            Click(w.dtbCommodity, opSave);
+            QCOMPARE(rec.Last(), QStringLiteral("已有同名同规格的配件：编号 %1 机油滤清器（规格 标准），不能重复保存。"
+                                                "请改名或选择其他规格。")
+                                     .arg(part));
+            QCOMPARE(rec.Messages.last().Caption, QStringLiteral("警告"));
+            QCOMPARE(Count(QStringLiteral("TB_COMMODITY")), before);
+            QVERIFY(w.isVisible());
+            QVERIFY(w.dtbCommodity->Button(opSave)->isEnabled());
+            QCOMPARE(w.edtCommodityName->text(), QStringLiteral("机油滤清器"));
+            // Without a 规格 it is another part.
+            w.trpStandard->SetID(QString());
+            w.trpStandard->SetText(QString());
+            rec.Messages.clear();
+            Click(w.dtbCommodity, opSave);
+            QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+            QCOMPARE(Count(QStringLiteral("TB_COMMODITY")), before + 1);
+        }
+        {
+            const qint64 before = Count(QStringLiteral("TB_SUPPLIER"));
+            auto list = EmptyList<TSupplier>();
+            TfrmSupplier w(list.get(), false);
+            w.show();
+            w.edtSuppierName->setText(QStringLiteral("华通配件"));
+            w.edtPhone->setText(QStringLiteral("010-1234"));
+            Click(w.dtbSupplier, opSave);
+            QCOMPARE(rec.Last(),
+                     QStringLiteral("已有同名的供应商：编号 %1 华通配件，不能重复保存。请改用其他名称。").arg(supplier));
+            QCOMPARE(Count(QStringLiteral("TB_SUPPLIER")), before);
+            QVERIFY(w.dtbSupplier->Button(opSave)->isEnabled());
+            QCOMPARE(w.edtPhone->text(), QStringLiteral("010-1234"));
+        }
+        Pool->Execute(QStringLiteral("DELETE FROM TB_COMMODITY WHERE COMMODITY_NAME = '机油滤清器'"));
+        Pool->Execute(QStringLiteral("DELETE FROM TB_SUPPLIER WHERE ID = ?"), {TFbValue::FromInt(supplier)});
+    }
+
     // Texts are stored exactly as typed, or refused with a message before anything is written.
     void textsStoredExactlyOrRefused_data()
     {

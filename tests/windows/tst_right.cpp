@@ -51,7 +51,7 @@ class TestRight : public QObject {
         return out;
     }
 
-    qint64 Wu = 0, Zhang = 0, ZhangToo = 0;
+    qint64 Wu = 0, Zhang = 0, ZhangToo = 0, NoDepartment = 0;
 
 private slots:
     void initTestCase()
@@ -62,9 +62,10 @@ private slots:
         Zhang = Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('Zhang', '', 2)"));
         ZhangToo =
             Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('ZHANG', '', 2)"));
-        // Not listed: one who has left, one of no department.
+        // Not listed: one who has left. One of no department comes under its own node.
         Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID, STATUS) VALUES ('离职者', '', 1, 1)"));
-        Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('无部门', '', NULL)"));
+        NoDepartment =
+            Insert(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, DEPARTMENT_ID) VALUES ('无部门', '', NULL)"));
         Pool->Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET DEPARTMENT_ID = 1 WHERE EMPLOYEE_NAME = '管理员'"));
     }
 
@@ -73,8 +74,9 @@ private slots:
     void treeListsWhoMayBeGranted()
     {
         TfrmRight w;
-        QCOMPARE(Names(w), (QStringList{"维修部/吴工", "配件部/Zhang", "配件部/ZHANG"}));
-        QCOMPARE(w.tvEmployee->topLevelItemCount(), 4);   // every department, with or without people
+        QCOMPARE(Names(w), (QStringList{"维修部/吴工", "配件部/Zhang", "配件部/ZHANG", "（无部门）/无部门"}));
+        // Every department, with or without people, and those of none last.
+        QCOMPARE(w.tvEmployee->topLevelItemCount(), 5);
         QVERIFY(w.UserId().isEmpty());
         QCOMPARE(w.strgrdRight->RowCount(), 2);   // the captions and one blank row
         QCOMPARE(w.strgrdRight->Cells(TfrmRight::colFunction, 0), QStringLiteral("功能名称"));
@@ -130,6 +132,23 @@ private slots:
     }
 
     // Save writes every row in one go; the employee's grants are his own, not his namesake's.
+    // Someone without a department is granted rights as anyone is.
+    void noDepartmentGetsRights()
+    {
+        TRecorder rec;
+        TfrmRight w;
+        w.show();
+        w.tvEmployeeClick(Node(w, QStringLiteral("（无部门）"), QStringLiteral("无部门")));
+        QCOMPARE(w.UserId(), QString::number(NoDepartment));
+        QCOMPARE(w.strgrdRight->RowCount(), RightCount + 1);
+        w.strgrdRightDblClick(TfrmRight::colRead, 1);
+        Click(w.dtbRight, opSave);
+        QCOMPARE(rec.Last(), QStringLiteral("操作成功！"));
+        QCOMPARE(Text(QStringLiteral("SELECT SUM(IS_READ) FROM TB_RIGHT WHERE USER_ID = ?"),
+                      {TFbValue::FromInt(NoDepartment)}),
+                 QStringLiteral("1"));
+    }
+
     void saveWritesAllRows()
     {
         TRecorder rec;

@@ -73,8 +73,6 @@ QVector<TRightDepartment> LoadRightTree(TConPool& pool)
 {
     QVector<TRightDepartment> tree;
     const TFbResult d = pool.Execute(QStringLiteral("SELECT ID, DEPARTMENT_NAME FROM TB_DEPARTMENT ORDER BY ID"));
-    if (d.RowCount() == 0)
-        return tree;
     QHash<qint64, int> at;
     for (int k = 0; k < d.RowCount(); ++k) {
         TRightDepartment dep;
@@ -83,17 +81,24 @@ QVector<TRightDepartment> LoadRightTree(TConPool& pool)
         at.insert(dep.ID, tree.size());
         tree.push_back(dep);
     }
+    TRightDepartment none;
+    none.ID = NoDepartmentId;
+    none.Name = NoDepartmentName;
     const TFbResult e = pool.Execute(QStringLiteral("SELECT ID, EMPLOYEE_NAME, DEPARTMENT_ID FROM TB_EMPLOYEE "
                                                     "WHERE STATUS = 0 AND EMPLOYEE_NAME <> ? ORDER BY ID"),
                                      {TFbValue::FromText(AdministratorName)});
     for (int k = 0; k < e.RowCount(); ++k) {
-        if (e.At(k, 2).IsNull())
-            continue;   // no department: no node
-        const auto it = at.constFind(e.At(k, 2).AsInt64());
+        const TRightEmployee employee{e.At(k, 0).AsString(), e.At(k, 1).AsString()};
+        // No department, or one that is not listed (gone before departments were kept):
+        // still someone who may need rights.
+        const auto it = e.At(k, 2).IsNull() ? at.constEnd() : at.constFind(e.At(k, 2).AsInt64());
         if (it == at.constEnd())
-            continue;   // a department that is not listed
-        tree[it.value()].Employees.push_back({e.At(k, 0).AsString(), e.At(k, 1).AsString()});
+            none.Employees.push_back(employee);
+        else
+            tree[it.value()].Employees.push_back(employee);
     }
+    if (!none.Employees.isEmpty())
+        tree.push_back(none);
     return tree;
 }
 

@@ -23,9 +23,14 @@ struct TRightDepartment {
     QVector<TRightEmployee> Employees;
 };
 
+// The node under which the tree lists the employees without a listed department.
+inline const QString NoDepartmentName = QStringLiteral("（无部门）");
+constexpr qint64 NoDepartmentId = 0;   // no department of the table has it
+
 // The departments (ordered by ID) and under each its employees with STATUS 0, ordered by
-// ID; the administrator ("管理员") is left out, and so is an employee whose department is
-// not listed (none, or one that is gone). Throws TFbError.
+// ID; the administrator ("管理员") is left out. An employee whose department is not listed
+// (none, or one that is gone) comes under a last node NoDepartmentName, there only when
+// someone is under it, so that he can be given rights all the same. Throws TFbError.
 QVector<TRightDepartment> LoadRightTree(TConPool& pool);
 
 // One TB_RIGHT row as the grid shows it, every cell as text. The flags are "1" where the

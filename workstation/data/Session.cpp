@@ -140,10 +140,52 @@ void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why
     WriteOpLogAs(pool, 0, nameTyped, {OpAction::Login, OpAction::LoginFailed, QString(), why});
 }
 
+qint64 CountEmptyStockLots(TConPool& pool)
+{
+    return pool.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT = 0")).At(0, 0).AsInt64();
+}
+
+QString CarryForwardChanges(const QVector<qint64>& ids)
+{
+    const QString head = QStringLiteral("删除数量为 0 的库存批次 %1 个，编号：").arg(ids.size());
+    // Room for the tail that says the list goes on, so that no ID is cut in half.
+    const QString more = QStringLiteral("…（共 %1 个）").arg(ids.size());
+    QString text = head;
+    for (int k = 0; k < ids.size(); ++k) {
+        const QString item = (k ? QStringLiteral(", ") : QString()) + QString::number(ids[k]);
+        if (text.size() + item.size() + more.size() > OpLogChangesLength) {
+            text += more;
+            return text;
+        }
+        text += item;
+    }
+    return text;
+}
+
 qint64 CarryForwardStock(TConPool& pool)
 {
-    TQueryLoan q(&pool);
-    q->Clear();
-    q->SetSQL(QStringLiteral("DELETE FROM TB_STOCK WHERE STOCK_COUNT = 0"));
-    return q->ExecSQL();
+    RequireRight(pool, TFunction::CarryForward, rtAlter);
+    QVector<qint64> ids;
+    pool.RunInUnit([&] {
+        ids.clear();   // a retried unit starts again
+        // Each lot goes only while it still holds nothing, so one a sale or a stock-in changed
+        // since the user was told the count stays. Firebird 3 returns from one row only, so the
+        // block hands back the keys of the rows it did delete.
+        const TFbResult r = pool.Execute(
+            QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER) AS "
+                           "BEGIN "
+                           "  FOR SELECT S.ID FROM TB_STOCK S WHERE S.STOCK_COUNT = 0 ORDER BY S.ID INTO :ID DO "
+                           "  BEGIN "
+                           "    DELETE FROM TB_STOCK T WHERE T.ID = :ID AND T.STOCK_COUNT = 0; "
+                           "    IF (ROW_COUNT > 0) THEN SUSPEND; "
+                           "  END "
+                           "END"));
+        for (int row = 0; row < r.RowCount(); ++row)
+            ids.push_back(r.At(row, 0).AsInt64());
+        if (!ids.isEmpty())
+            WriteOpLog(pool,
+                       {FunctionName(TFunction::CarryForward), OpAction::CarryForward, QString(),
+                        CarryForwardChanges(ids)});
+    });
+    return ids.size();
 }

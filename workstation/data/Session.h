@@ -4,6 +4,7 @@
 #include "FunctionList.h"
 
 #include <QString>
+#include <QVector>
 
 class TConPool;
 
@@ -103,5 +104,14 @@ bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest
 void LogLogin(TConPool& pool, const QString& userId, const QString& userName);
 void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why);
 
-// The stock carry-forward: deletes the lots that hold nothing; the number deleted.
+// ---- Stock carry-forward ---------------------------------------------------------------
+// How many stock lots hold nothing now: what a carry-forward would delete if it ran at once.
+qint64 CountEmptyStockLots(TConPool& pool);
+// The stock carry-forward: deletes the lots that still hold nothing when it runs (a lot sold
+// from or received into since it was counted stays) and writes one operation-log row naming
+// them, in the same transaction. Returns the number really deleted; none deleted writes no row.
+// Throws TBillRefused(NoRightText) unless the operator may alter 库存结转; TFbError.
 qint64 CarryForwardStock(TConPool& pool);
+// The log row's changes for the lots deleted: their number and IDs, the list cut at a whole ID
+// when it would not fit the column.
+QString CarryForwardChanges(const QVector<qint64>& ids);

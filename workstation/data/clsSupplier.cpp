@@ -25,3 +25,19 @@ void TSupplier::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result
     AddText(proc, QStringLiteral("MEMO"));
     RunProc(proc, result);
 }
+
+QString TSupplier::NameClash(TConPool& pool) const
+{
+    int id = 0;
+    KeyValue(&id);
+    // The same comparison as SP_UD_SUPPLIER's, with the value it would be given.
+    const TFbResult r =
+        pool.Execute(QStringLiteral("SELECT FIRST 1 S.ID, S.SUPPLIER_NAME FROM TB_SUPPLIER S "
+                                    "WHERE S.SUPPLIER_NAME = CAST(? AS VARCHAR(64)) AND S.ID <> ? "
+                                    "ORDER BY S.ID"),
+                     {TFbValue::FromText(GetValue(QStringLiteral("SUPPLIER_NAME"))), TFbValue::FromInt(id)});
+    if (r.RowCount() == 0)
+        return QString();
+    return QStringLiteral("已有同名的供应商：编号 %1 %2，不能重复保存。请改用其他名称。")
+        .arg(r.At(0, 0).AsString(), r.At(0, 1).AsString().trimmed());
+}

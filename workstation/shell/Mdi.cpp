@@ -147,7 +147,12 @@ void TfrmMdi::CreateMenus()
 {
     QMenu* sys = menuBar()->addMenu(QStringLiteral("系统(&F)"));
     mnuTheUnit = sys->addAction(FunctionName(TFunction::TheUnit), this, Guarded(this, &TfrmMdi::mnuTheUnitClick));
-    mnuClearStock = sys->addAction(QStringLiteral("库存结转"), this, Guarded(this, &TfrmMdi::mnuClearStockClick));
+    mnuClearStock =
+        sys->addAction(FunctionName(TFunction::CarryForward), this, Guarded(this, &TfrmMdi::mnuClearStockClick));
+    mnuClearStock->setEnabled(false);   // until an operator who may run it logs in
+    // The log is a list of the tree; the menu item only chooses its node (whose right decides).
+    mnuOpLog = sys->addAction(FunctionName(TFunction::OpLog), this,
+                              Guarded([this](bool) { ChooseNode(FunctionName(TFunction::OpLog)); }));
     mnuPassWord = sys->addAction(QStringLiteral("修改密码(&P)"), this, Guarded(this, &TfrmMdi::mnuPassWordClick));
     mnuRight = sys->addAction(QStringLiteral("权限管理(&R)"), this, Guarded(this, &TfrmMdi::mnuRightClick));
     mnuRight->setEnabled(false);
@@ -223,6 +228,7 @@ void TfrmMdi::FormShow()
     }
     // The data layer checks the same rights again before it writes.
     Pool->SetOperator(MakeOperator(Symbol.User.ID, Symbol.User.UserName, Symbol.Rights));
+    mnuClearStock->setEnabled(Granted(TFunction::CarryForward, rtAlter));
 }
 
 void TfrmMdi::ReadRights(TRightInfo& info, const QString& read, const QString& append, const QString& alter,
@@ -572,8 +578,22 @@ void TfrmMdi::ExportGrid()
 
 void TfrmMdi::mnuClearStockClick()
 {
-    CarryForwardStock(*Pool);
-    ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
+    if (!CheckRight(TFunction::CarryForward, rtAlter))
+        return;
+    const qint64 empty = CountEmptyStockLots(*Pool);
+    if (empty == 0) {
+        ShowMsg(QStringLiteral("没有数量为 0 的库存批次，不需要结转。"), Texts::CaptionInfo, TMsgIcon::Information);
+        return;
+    }
+    if (AskYesNo(QStringLiteral("将删除 %1 个数量为 0 的库存批次，是否继续？").arg(empty), Texts::CaptionQuestion)
+        != TMsgAnswer::Yes)
+        return;
+    // Lots sold from or received into since the count stay; the report says what really went.
+    const qint64 deleted = CarryForwardStock(*Pool);
+    QString text = QStringLiteral("已删除 %1 个数量为 0 的库存批次。").arg(deleted);
+    if (deleted < empty)
+        text += QStringLiteral("另有 %1 个批次在此期间有了进货或销售，已保留。").arg(empty - deleted);
+    ShowMsg(text, Texts::CaptionInfo, TMsgIcon::Information);
 }
 
 void TfrmMdi::mnuTheUnitClick()

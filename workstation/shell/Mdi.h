@@ -46,6 +46,7 @@ public:
 
     QAction* mnuTheUnit;
     QAction* mnuClearStock;
+    QAction* mnuOpLog;
     QAction* mnuPassWord;
     QAction* mnuRight;
     QAction* mnuExitSys;

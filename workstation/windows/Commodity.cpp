@@ -69,9 +69,18 @@ bool TfrmCommodity::Save()
     FList->SetValue(QStringLiteral("COMMODITY_NAME"), edtCommodityName->text());
     FList->SetKey(QStringLiteral("UNIT_NAME"), trpUnit->ID());
     FList->SetKey(QStringLiteral("STANDARD_NAME"), trpStandard->ID());
+    const QString clash = FList->NameClash(*Pool);
+    if (!clash.isEmpty()) {
+        ShowWarning(clash);
+        edtCommodityName->setFocus();
+        return false;
+    }
     QString failure;
     if (!RunListSave(FList, TFunction::Commodity, FId, &failure)) {
-        ShowMsg(failure, Texts::CaptionWarning, TMsgIcon::Warning);
+        // The procedure refuses the same clash (another desk saved one meanwhile) and a record
+        // deleted meanwhile.
+        const QString lost = FList->NameClash(*Pool);
+        ShowWarning(lost.isEmpty() ? failure : lost);
         return false;
     }
     return true;

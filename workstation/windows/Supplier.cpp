@@ -92,9 +92,18 @@ bool TfrmSupplier::Save()
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));
     for (const TSupplierField& f : SupplierFields)
         FList->SetValue(QString::fromLatin1(f.Column), (this->*f.Edit)->text());
+    const QString clash = FList->NameClash(*Pool);
+    if (!clash.isEmpty()) {
+        ShowWarning(clash);
+        edtSuppierName->setFocus();
+        return false;
+    }
     QString failure;
     if (!RunListSave(FList, TFunction::Supplier, FId, &failure)) {
-        ShowMsg(failure, Texts::CaptionWarning, TMsgIcon::Warning);
+        // The procedure refuses the same clash (another desk saved one meanwhile) and a record
+        // deleted meanwhile.
+        const QString lost = FList->NameClash(*Pool);
+        ShowWarning(lost.isEmpty() ? failure : lost);
         return false;
     }
     return true;

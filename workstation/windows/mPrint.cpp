@@ -1,6 +1,8 @@
 #include "mPrint.h"
 
 #include "Clock.h"
+#include "DbErrors.h"
+#include "Log.h"
 #include "Gbk.h"
 #include "WindowHead.h"
 #include "XmlFile.h"
@@ -396,8 +398,12 @@ bool PrintDocument(const QString& kind, const QDateTime& moment, const std::func
     try {
         outcome = print(*backend);
     } catch (const std::exception& e) {
+        // A database error reading the bill is told in Chinese; its own words go to the log.
+        const TErrorText t = DescribeError(e);
+        if (!t.Detail.isEmpty())
+            qCWarning(lcData).noquote() << t.Text << QStringLiteral(" | ") << t.Detail;
         if (error)
-            *error = QStringLiteral("打印单据时出错：%1").arg(QString::fromLocal8Bit(e.what()));
+            *error = QStringLiteral("打印单据时出错：%1").arg(t.Text);
         return false;
     }
     switch (outcome) {

@@ -6,6 +6,8 @@
 #include "FbClient.h"
 #include "SchemaTables.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -88,4 +90,30 @@ TDbCheck CheckDatabase(const QString& file)
     } catch (const TFbError& e) {
         return Refused(QStringLiteral("检查数据库时出错：%1").arg(e.Text()));
     }
+}
+
+bool LogRestore(const QString& file, const QString& backupFile, const QString& counts, QString* error)
+{
+    try {
+        // Through the server, as the workstations will attach to it.
+        TFbConnection db;
+        db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::Password());
+        const TFbResult has = db.Execute(
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_OPLOG'"));
+        if (has.At(0, 0).AsInt64() == 0)
+            return true;
+        // ID, time and address come from the table's trigger.
+        const QString name = QFileInfo(backupFile).fileName();
+        QString changes = QStringLiteral("从 %1 恢复；恢复的数据：%2").arg(QDir::toNativeSeparators(backupFile), counts);
+        db.Execute(QStringLiteral("INSERT INTO TB_OPLOG (EMPLOYEE_ID, EMPLOYEE_NAME, FUNCTION_NAME, ACTION_NAME, "
+                                  "RECORD_KEY, CHANGES) VALUES (NULL, ?, ?, ?, ?, ?)"),
+                   {TFbValue::FromText(RestoreLogEmployee), TFbValue::FromText(RestoreLogFunction),
+                    TFbValue::FromText(QStringLiteral("恢复")), TFbValue::FromText(name.right(64)),
+                    TFbValue::FromText(changes.left(4000))});
+    } catch (const TFbError& e) {
+        if (error)
+            *error = e.Text();
+        return false;
+    }
+    return true;
 }

@@ -24,3 +24,12 @@ TDbCheck CheckDatabase(const QString& file);
 
 // The tables of database/schema.sql, as the program was built with it.
 QStringList SchemaTables();
+
+// Who and what a restore's log row names.
+inline const QString RestoreLogEmployee = QStringLiteral("服务器");
+inline const QString RestoreLogFunction = QStringLiteral("数据库维护");
+// Adds the operation log's row of a restore to the database file that has just replaced the
+// live one: 恢复, by the server, naming the backup file and what came back. A database from
+// before the log (no TB_OPLOG) gets none. False with the server's text when the row could not
+// be written; the restore stands either way.
+bool LogRestore(const QString& file, const QString& backupFile, const QString& counts, QString* error);

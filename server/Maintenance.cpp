@@ -1,6 +1,7 @@
 #include "Maintenance.h"
 
 #include "Clock.h"
+#include "Log.h"
 #include "Services.h"
 
 #include <ibase.h>
@@ -219,6 +220,7 @@ bool TMaintenance::StartRestore(const QString& backupFile)
     // then nobody can write to it either.
     const QString data = FSettings->DataFile();
     FLiveFile = data;
+    FRestoreFile = backupFile;
     FShut = false;
     if (QFileInfo::exists(data)) {
         if (ShutDown(data, &inUse, &error)) {
@@ -367,7 +369,13 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     if (FShut && !kept.isEmpty())
         BringOnline(kept, &error);
     FShut = false;
-    Succeed(RestoreOk + QLatin1Char('\n') + QStringLiteral("恢复的数据：") + check.CountsText());
+    // The restored database says itself that it was restored, and from what.
+    QString logError;
+    const bool logged = LogRestore(data, FRestoreFile, check.CountsText(), &logError);
+    if (!logged)
+        qCWarning(lcMaintain).noquote() << QStringLiteral("操作日志未能记录这次恢复：") + logError;
+    Succeed(RestoreOk + QLatin1Char('\n') + QStringLiteral("恢复的数据：") + check.CountsText()
+            + (logged ? QString() : QStringLiteral("\n操作日志未能记录这次恢复：") + logError));
 }
 
 void TMaintenance::Fail(const QString& message)

@@ -112,6 +112,7 @@ private:
     bool FSawEnd = false;
     bool FShut = false;
     QString FLiveFile;   // the database the running restore replaces
+    QString FRestoreFile;   // the backup the running restore reads
     std::thread FChecker;
     QString FBackupFile;
 };

@@ -328,6 +328,13 @@ private slots:
             QVERIFY2(Rec->Last().contains(QStringLiteral("%1 %2").arg(caption).arg(rows)), qPrintable(Rec->Last()));
         }
         QVERIFY(Rec->Last().contains(QStringLiteral("维修单 300")));
+        QVERIFY2(!Rec->Last().contains(QStringLiteral("操作日志")), qPrintable(Rec->Last()));
+        // The restored database says it was restored, and from which backup: one row, the
+        // backup's own log rows before it.
+        const QString restored = Isql(Data(), "SELECT 'ROWS=' || COUNT(*) FROM TB_OPLOG WHERE ACTION_NAME = '恢复' "
+                                              "AND FUNCTION_NAME = '数据库维护' AND RECORD_KEY = '2009-3-5.BAK' "
+                                              "AND EMPLOYEE_ID IS NULL AND CHANGES CONTAINING '维修单 300';");
+        QVERIFY2(restored.contains(QLatin1String("ROWS=1")), qPrintable(restored));
         QVERIFY(Attach(Data()).Attached);
         // The database that was replaced is kept beside it, dated.
         const QStringList kept =

@@ -10,6 +10,7 @@
 #include "Dictionary.h"
 #include "GlobalHead.h"
 #include "Main.h"
+#include "OpLog.h"
 #include "PartSearch.h"
 #include "Recorder.h"
 #include "Session.h"
@@ -163,17 +164,17 @@ private slots:
                                       "AND r.RDB$VIEW_BLR IS NOT NULL AND p.RDB$PRIVILEGE <> 'S'"),
                        user),
                  qint64(0));
-        // Money is only ever added: payments and reversals are read and inserted, never changed.
+        // Money and the operation log are only ever added: read and inserted, never changed.
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
-                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL') "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG') "
                                       "AND RDB$PRIVILEGE IN ('U', 'D')"),
                        user),
                  qint64(0));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
-                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL') "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG') "
                                       "AND RDB$PRIVILEGE = 'I'"),
                        user),
-                 qint64(2));
+                 qint64(3));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
                                       "AND (RDB$GRANT_OPTION = 1 OR RDB$PRIVILEGE IN ('R', 'M', 'O'))"),
                        user),
@@ -322,6 +323,20 @@ private slots:
             admin.Administrator = true;
             p.SetOperator(admin);
             CarryForwardStock(p);
+        });
+        // It adds to the operation log and reads it; changing or deleting a row it may not
+        // even ask (the database refuses the statement itself, before the table's trigger).
+        QTest::newRow("operation log") << TWork([](TConPool& p) {
+            WriteOpLog(p, {QStringLiteral("登录"), QStringLiteral("登录"), QStringLiteral("1"), QString()});
+            QVERIFY(p.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG")).At(0, 0).AsInt64() > 0);
+            for (const char* sql : {"UPDATE TB_OPLOG SET CHANGES = 'x'", "DELETE FROM TB_OPLOG"}) {
+                try {
+                    p.Execute(QLatin1String(sql));
+                    QFAIL(sql);
+                } catch (const TFbError& e) {
+                    QVERIFY2(e.Text().contains(QLatin1String("no permission")), qPrintable(e.Text()));
+                }
+            }
         });
     }
 

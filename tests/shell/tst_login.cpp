@@ -203,11 +203,38 @@ private slots:
         QVERIFY(Dlg->Succeeded());
     }
 
+    // The operation log's rows since the one of ID after: employee ID, name, action, changes.
+    QStringList LogSince(qint64 after)
+    {
+        TFbConnection c;
+        c.Attach(Db->Location(), TConPool::UserName, TConPool::Password);
+        const TFbResult r = c.Execute(QStringLiteral("SELECT COALESCE(EMPLOYEE_ID, 0), EMPLOYEE_NAME, FUNCTION_NAME, "
+                                                     "ACTION_NAME, COALESCE(CHANGES, '') FROM TB_OPLOG WHERE ID > ? "
+                                                     "ORDER BY ID"),
+                                      {TFbValue::FromInt(after)});
+        QStringList rows;
+        for (int k = 0; k < r.RowCount(); ++k)
+            rows << QStringList{r.At(k, 0).AsString(), r.At(k, 1).AsString().trimmed(), r.At(k, 2).AsString().trimmed(),
+                                r.At(k, 3).AsString().trimmed(), r.At(k, 4).AsString().trimmed()}
+                        .join(QLatin1Char('|'));
+        return rows;
+    }
+
+    qint64 LastLogId()
+    {
+        TFbConnection c;
+        c.Attach(Db->Location(), TConPool::UserName, TConPool::Password);
+        return c.Execute(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM TB_OPLOG")).At(0, 0).AsInt64();
+    }
+
     void wrongPasswordThenRight()
     {
+        const qint64 mark = LastLogId();
         Open();
         Type(Admin, QStringLiteral("654321"));
         Press();
+        // The failed attempt is in the log under the name typed, with nobody's ID.
+        QCOMPARE(LogSince(mark), QStringList{QStringLiteral("0|%1|登录|登录失败|用户名或密码错误").arg(Admin)});
         QCOMPARE(Rec->Last(), QStringLiteral("密码错误！"));
         QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("警告"));
         QVERIFY(Dlg->isVisible());
@@ -217,6 +244,8 @@ private slots:
         Press();
         QVERIFY(Dlg->Succeeded());
         QCOMPARE(Dlg->CheckInsSent(), 1);   // the second attempt went straight to the check
+        QCOMPARE(LogSince(mark).value(1), QStringLiteral("1|%1|登录|登录|").arg(Admin));
+        QCOMPARE(LogSince(mark).size(), 2);
     }
 
     void namesAsTyped_data()

@@ -184,9 +184,9 @@ private slots:
         QVERIFY(AppPath.endsWith(QLatin1Char('/')));
         QCOMPARE(AppPath, QDir::cleanPath(dir.path()) + QLatin1Char('/'));
         QCOMPARE(Symbol.ServerIP, QStringLiteral("127.0.0.1"));
-        // The tree's 16 children with "本单位", "维修结账", "反结账" and "收款", and the
-        // 操作日志 and 库存结转 of the 系统 menu, are the 22 function names.
-        QCOMPARE(mdi.tvMain()->topLevelItemCount(), 5);
+        // The tree's 17 children (操作日志 under 系统管理) with "本单位", "维修结账", "反结账"
+        // and "收款", and the 库存结转 of the 系统 menu, are the 22 function names.
+        QCOMPARE(mdi.tvMain()->topLevelItemCount(), 6);
         QCOMPARE(RightCount, 22);
         for (int i = 0; i < RightCount; ++i)
             QCOMPARE(Symbol.Rights[i].FunctionName, FunctionNames()[i]);

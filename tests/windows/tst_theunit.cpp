@@ -1,6 +1,7 @@
 // The company data window as a user works in it, against a real database: it shows the stored
 // row, a save stores the four texts exactly and the next ticket gets them at once, texts the
 // columns cannot hold are refused before anything is written, and a missing row is created.
+#include "Bills.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "Entry.h"
@@ -65,7 +66,11 @@ class TestTheUnit : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error())); }
+    void initTestCase()
+    {
+        QVERIFY2(Desk.SetUp(), qPrintable(Desk.Error()));
+        TDeskFixture::LogIn(QStringLiteral("1"), QStringLiteral("管理员"));   // the window checks 修改 first
+    }
 
     void cleanupTestCase() { Desk.TearDown(); }
 
@@ -258,6 +263,38 @@ private slots:
         QCOMPARE(rec.Last(), QStringLiteral("记录保存成功！"));
         QCOMPARE(InTable().value(0).Phone, QStringLiteral("0571-1"));
         QCOMPARE(Symbol.TheUnit.Phone, QStringLiteral("0571-1"));
+    }
+
+    // A clerk without 修改 on 本单位 is told so, nothing is written (not even to the log), and
+    // what he typed stays; the data function refuses him too, whoever calls it.
+    void refusedWithoutTheRight_data()
+    {
+        QTest::addColumn<int>("grants");
+        QTest::newRow("no right at all") << 0;
+        QTest::newRow("all but 修改") << int(AllRights & ~RightBit(rtAlter));
+    }
+
+    void refusedWithoutTheRight()
+    {
+        QFETCH(int, grants);
+        TDeskFixture::LogIn(QStringLiteral("2"), QStringLiteral("王师傅"));
+        TDeskFixture::Grant(FunctionName(TFunction::TheUnit), TRights(grants));
+        const qint64 logs = Pool->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG")).At(0, 0).AsInt64();
+        TRecorder rec;
+        {
+            TfrmTheUnit w;
+            w.show();
+            w.edtName->setText(QStringLiteral("别人的厂"));
+            Click(w.dtbTheUnit, opSave);
+            QCOMPARE(rec.Texts(), QStringList{QStringLiteral("权限不足！")});
+            QCOMPARE(w.edtName->text(), QStringLiteral("别人的厂"));
+            QVERIFY(HasOption(w.dtbTheUnit->Enableds(), opSave));
+            rec.Answers.enqueue(TMsgAnswer::Yes);
+        }
+        QVERIFY_THROWS_EXCEPTION(TBillRefused, SaveTheUnit(*Pool, {QStringLiteral("别人的厂"), {}, {}, {}}));
+        TDeskFixture::LogIn(QStringLiteral("1"), QStringLiteral("管理员"));
+        QVERIFY(Same(InTable().value(0), Stored));
+        QCOMPARE(Pool->Execute(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG")).At(0, 0).AsInt64(), logs);
     }
 
     // The menu item reaches the window through the module table, without a list.

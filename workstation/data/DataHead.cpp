@@ -107,6 +107,11 @@ QString TData::DeleteRefusal(TConPool&, const QString&) const
     return QString();
 }
 
+QString TData::TableName() const
+{
+    return QString();
+}
+
 // ---- Filter and texts -------------------------------------------------------------------
 
 void TData::SetFilter(const QString& filter, const QVector<TFbValue>& params)
@@ -156,7 +161,7 @@ QString WhereClause(const QString& base, const QString& filter)
 
 QString TData::ListSQL() const
 {
-    return BaseSQL + WhereClause(BaseCondition, Filter);
+    return BaseSQL + WhereClause(BaseCondition, Filter) + OrderClause;
 }
 
 QString TData::CountSQL() const

@@ -100,6 +100,9 @@ public:
     // and the paging clause added when a page is fetched.
     QString BaseSQL;
     QString BaseCondition;
+    // The list's order (" ORDER BY ..."), after the condition and before the paging clause;
+    // the count leaves it out. Empty: the order the database finds the rows in.
+    QString OrderClause;
 
     // Saves (mode 0 or 1) or deletes (mode 2) the record held in the column values through
     // the shared stored-procedure executor. Each entity supplies it; a plain TData throws.
@@ -109,6 +112,9 @@ public:
     // delete procedures still decide). A plain list refuses nothing. Throws TFbError.
     virtual QString EditRefusal(TConPool& pool, const QString& id) const;
     virtual QString DeleteRefusal(TConPool& pool, const QString& id) const;
+    // The table Execute writes the record to, for reading it before and after a save (the
+    // operation log's changes); empty for a list that saves nothing.
+    virtual QString TableName() const;
     // The grid's caption row: the visible columns' captions and widths.
     struct TGridColumn {
         QString Caption;

@@ -4,6 +4,8 @@
 #include "ConPool.h"
 #include "DbErrors.h"
 #include "FbClient.h"
+#include "FunctionList.h"
+#include "OpLog.h"
 
 #include <QHash>
 #include <QSet>
@@ -158,6 +160,12 @@ QVector<TRightRow> LoadEmployeeRights(TConPool& pool, const QString& userId, con
 TRightSaveReport SaveEmployeeRights(TConPool& pool, const QString& userId, const QVector<TRightRow>& rows)
 {
     TRightSaveReport report;
+    try {
+        RequireAdministrator(pool);
+    } catch (const TBillRefused& e) {
+        report.Error = e.Text();
+        return report;
+    }
     qint64 user = 0;
     if (userId.trimmed().isEmpty() || !ParseId(userId, &user)) {
         report.Error = NoEmployeeChosen;
@@ -191,6 +199,12 @@ TRightSaveReport SaveEmployeeRights(TConPool& pool, const QString& userId, const
     try {
         pool.RunInTransaction([&] {
             gone.clear();
+            // As they were, for the log: by row ID, the four flags as the grid shows them.
+            const QVector<TRightRow> before = ReadRows(pool, user);
+            QHash<QString, TRightRow> was;
+            for (const TRightRow& row : before)
+                was.insert(row.ID.trimmed(), row);
+            QVector<TFieldChange> changes;
             for (int k = 0; k < rows.size(); ++k) {
                 const TRightRow& row = rows[k];
                 // The employee is part of the condition: a row that went, or that is another
@@ -206,7 +220,27 @@ TRightSaveReport SaveEmployeeRights(TConPool& pool, const QString& userId, const
                     gone = row.FunctionName.isEmpty() ? row.ID : row.FunctionName;
                     throw TFbError(gone);
                 }
+                const TRightRow old = was.value(QString::number(ids[k]));
+                const QString function = old.FunctionName.trimmed();
+                const struct {
+                    const char* Flag;
+                    QString Before;
+                    QString After;
+                } flags[] = {{"浏览", old.IsRead, row.IsRead},
+                             {"新增", old.IsAppend, row.IsAppend},
+                             {"修改", old.IsAlter, row.IsAlter},
+                             {"删除", old.IsDelete, row.IsDelete}};
+                for (const auto& f : flags)
+                    if (f.Before != f.After)
+                        changes.push_back({function + QLatin1Char('.') + QString::fromUtf8(f.Flag), f.Before, f.After});
             }
+            const TFbResult who =
+                pool.Execute(QStringLiteral("SELECT EMPLOYEE_NAME FROM TB_EMPLOYEE WHERE ID = ?"), {TFbValue::FromInt(user)});
+            const QString name = who.RowCount() > 0 ? who.At(0, 0).AsString().trimmed() : QString();
+            QString text = QStringLiteral("员工：%1").arg(name);
+            if (!changes.isEmpty())
+                text += QStringLiteral("；") + ChangesText(changes);
+            WriteOpLog(pool, {FunctionName(TFunction::Right), OpAction::Save, QString::number(user), text});
         });
     } catch (const std::exception& e) {
         if (!gone.isEmpty()) {

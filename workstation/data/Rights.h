@@ -68,7 +68,9 @@ struct TRightSaveReport {
 inline const QString NoEmployeeChosen = QStringLiteral("请先在左边选择一名员工，再保存权限。");
 
 // Writes IS_READ, IS_APPEND, IS_ALTER and IS_DELETE of every row, for the employee userId,
-// in one transaction: all rows or none. Refused before anything is written: no employee
+// in one transaction: all rows or none, with one operation-log row naming the employee and
+// each flag that changed ("配件销售.修改：0 → 1"). Refused before anything is written: an
+// operator who is not the administrator ("权限不足！"), no employee
 // chosen (userId empty), no rows, a row without a saved ID, a flag other than "0" or "1".
 // Refused whole, rolled back: a row that is gone meanwhile or belongs to another employee.
 // Database errors come back as the report's Error, never thrown.

@@ -32,18 +32,36 @@ TTheUnit ReadTheUnit(TConPool& pool)
 
 void SaveTheUnit(TConPool& pool, const TTheUnit& unit)
 {
-    // The table is meant to hold one row; every row it has is updated so that whichever the
-    // reading finds first shows what was saved. A database without the row gets it here.
-    pool.Execute(QStringLiteral("MERGE INTO TB_THEUNIT T "
-                                "USING (SELECT CAST(? AS VARCHAR(64)) AS N, CAST(? AS VARCHAR(16)) AS P, "
-                                "CAST(? AS VARCHAR(32)) AS H, CAST(? AS VARCHAR(128)) AS A FROM RDB$DATABASE) S "
-                                "ON (1 = 1) "
-                                "WHEN MATCHED THEN UPDATE SET THEUNIT_NAME = S.N, PER_IN_CHAR = S.P, PHONE = S.H, "
-                                "ADDRESS = S.A "
-                                "WHEN NOT MATCHED THEN INSERT (THEUNIT_NAME, PER_IN_CHAR, PHONE, ADDRESS) "
-                                "VALUES (S.N, S.P, S.H, S.A)"),
-                 {TFbValue::FromText(unit.TheUnitName), TFbValue::FromText(unit.PerInChar),
-                  TFbValue::FromText(unit.Phone), TFbValue::FromText(unit.Address)});
+    RequireRight(pool, TFunction::TheUnit, rtAlter);
+    pool.RunInUnit([&] {
+        const TTheUnit before = ReadTheUnit(pool);
+        // The table is meant to hold one row; every row it has is updated so that whichever
+        // the reading finds first shows what was saved. A database without the row gets it here.
+        pool.Execute(QStringLiteral("MERGE INTO TB_THEUNIT T "
+                                    "USING (SELECT CAST(? AS VARCHAR(64)) AS N, CAST(? AS VARCHAR(16)) AS P, "
+                                    "CAST(? AS VARCHAR(32)) AS H, CAST(? AS VARCHAR(128)) AS A FROM RDB$DATABASE) S "
+                                    "ON (1 = 1) "
+                                    "WHEN MATCHED THEN UPDATE SET THEUNIT_NAME = S.N, PER_IN_CHAR = S.P, PHONE = S.H, "
+                                    "ADDRESS = S.A "
+                                    "WHEN NOT MATCHED THEN INSERT (THEUNIT_NAME, PER_IN_CHAR, PHONE, ADDRESS) "
+                                    "VALUES (S.N, S.P, S.H, S.A)"),
+                     {TFbValue::FromText(unit.TheUnitName), TFbValue::FromText(unit.PerInChar),
+                      TFbValue::FromText(unit.Phone), TFbValue::FromText(unit.Address)});
+        const TTheUnit after = ReadTheUnit(pool);
+        QVector<TFieldChange> changes;
+        const struct {
+            QString Caption;
+            QString Before;
+            QString After;
+        } fields[] = {{QStringLiteral("单位名称"), before.TheUnitName, after.TheUnitName},
+                      {QStringLiteral("负责人"), before.PerInChar, after.PerInChar},
+                      {QStringLiteral("联系电话"), before.Phone, after.Phone},
+                      {QStringLiteral("联系地址"), before.Address, after.Address}};
+        for (const auto& f : fields)
+            if (f.Before.trimmed() != f.After.trimmed())
+                changes.push_back({f.Caption, f.Before.trimmed(), f.After.trimmed()});
+        WriteOpLog(pool, {FunctionName(TFunction::TheUnit), OpAction::Edit, QString(), ChangesText(changes)});
+    });
 }
 
 void ApplyRightRow(TRightInfo& info, const QString& read, const QString& append, const QString& alter,
@@ -100,9 +118,26 @@ bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest
     const qint64 id = userId.toLongLong(&ok);
     if (!ok)
         return false;
-    const TFbResult r = pool.Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"),
-                                     {TFbValue::FromText(digest), TFbValue::FromInt(id)});
-    return r.RowsAffected > 0;
+    bool changed = false;
+    pool.RunInUnit([&] {
+        const TFbResult r = pool.Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"),
+                                         {TFbValue::FromText(digest), TFbValue::FromInt(id)});
+        changed = r.RowsAffected > 0;
+        // The row says whose password changed, never to what.
+        if (changed)
+            WriteOpLog(pool, {OpAction::Password, OpAction::Password, QString::number(id), QString()});
+    });
+    return changed;
+}
+
+void LogLogin(TConPool& pool, const QString& userId, const QString& userName)
+{
+    WriteOpLogAs(pool, userId.trimmed().toLongLong(), userName, {OpAction::Login, OpAction::Login, userId.trimmed(), QString()});
+}
+
+void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why)
+{
+    WriteOpLogAs(pool, 0, nameTyped, {OpAction::Login, OpAction::LoginFailed, QString(), why});
 }
 
 qint64 CountEmptyStockLots(TConPool& pool)

@@ -82,8 +82,9 @@ constexpr int PerInCharBytes = 16;
 constexpr int TheUnitPhoneBytes = 32;
 constexpr int TheUnitAddressBytes = 128;
 // Stores the company data, all four texts bound, in one statement: the row is updated, or
-// created when the table has none. Database errors (a text too long, a character outside
-// GBK) are thrown.
+// created when the table has none; one operation-log row says what changed, in the same
+// transaction. The operator needs 修改 on 本单位 (TBillRefused "权限不足！" otherwise).
+// Database errors (a text too long, a character outside GBK) are thrown.
 void SaveTheUnit(TConPool& pool, const TTheUnit& unit);
 
 // Adds one TB_RIGHT row's grants ("1" grants) to info; a set without read permission is
@@ -94,8 +95,14 @@ void ApplyRightRow(TRightInfo& info, const QString& read, const QString& append,
 // result order to the entries whose name they carry (letter case ignored).
 void ReadRights(TConPool& pool, const QString& userId, TRightInfo (&rights)[RightCount]);
 
-// Stores a new password digest for the employee; false when no employee has that ID.
+// Stores a new password digest for the employee and logs 修改密码 (never the digest) in the
+// same transaction; false, and nothing written, when no employee has that ID.
 bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest);
+
+// The operation log's rows of a login: 登录 signed with the employee who logged in, and
+// 登录失败 with the name typed and no employee (why: what was wrong, never the password).
+void LogLogin(TConPool& pool, const QString& userId, const QString& userName);
+void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why);
 
 // ---- Stock carry-forward ---------------------------------------------------------------
 // How many stock lots hold nothing now: what a carry-forward would delete if it ran at once.

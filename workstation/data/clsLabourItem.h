@@ -15,4 +15,5 @@ public:
     // Mode 0 or 1 saves through SP_UD_LABOUR_ITEM, mode 2 deletes through SP_DEL_LABOUR_ITEM.
     // Hours and rate are stored as exact decimals; the window has checked them.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    QString TableName() const override { return QStringLiteral("TB_LABOUR_ITEM"); }
 };

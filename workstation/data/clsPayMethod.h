@@ -19,6 +19,7 @@ public:
     TPayMethodList();
     // Mode 0 or 1 saves through SP_UD_PAY_METHOD, mode 2 deletes through SP_DEL_PAY_METHOD.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    QString TableName() const override { return QStringLiteral("TB_PAY_METHOD"); }
     // The default method and a method payments name are not deleted; the procedure refuses
     // the same.
     QString DeleteRefusal(TConPool& pool, const QString& id) const override;

@@ -7,6 +7,7 @@ public:
     TSupplier();
     // Mode 0 or 1 saves through SP_UD_SUPPLIER, mode 2 deletes through SP_DEL_SUPPLIER.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
+    QString TableName() const override { return QStringLiteral("TB_SUPPLIER"); }
     // Why the supplier held in the values may not be saved: another supplier has its name; the
     // sentence names him. Empty when none has; the save procedure refuses the same. Throws
     // TFbError.

@@ -297,6 +297,20 @@ void TfrmLogin::tmrTimeOutTimer()
     ShowMsg(Texts::TimedOut, Texts::CaptionInfo, TMsgIcon::Information);
 }
 
+void TfrmLogin::NoteLogin(const QString& id, const QString& name, const QString& why)
+{
+    // The log row is a record of the attempt, not a condition of it: a row that cannot be
+    // written is noted in the program's log and the login goes on as it would have.
+    try {
+        if (id.isEmpty())
+            LogFailedLogin(*Pool, name, why);
+        else
+            LogLogin(*Pool, id, name);
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << QStringLiteral("操作日志未能记录登录：") + FbErrorText(e);
+    }
+}
+
 void TfrmLogin::CheckUser()
 {
     // A character GBK cannot hold would reach the digest as "?", and two different passwords
@@ -323,15 +337,18 @@ void TfrmLogin::CheckUser()
     const QString id = Gbk::Fits(name) ? FindUser(*Pool, name, digest, &departed) : QString();
     if (id.isEmpty()) {
         qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（用户名或密码错误）：") + name;
+        NoteLogin(QString(), name, QStringLiteral("用户名或密码错误"));
         ShowMsg(Texts::WrongPassword, Texts::CaptionWarning, TMsgIcon::Warning);
         return;
     }
     if (departed) {
         qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（已离职）：") + name;
+        NoteLogin(QString(), name, QStringLiteral("已离职"));
         ShowMsg(Texts::Departed.arg(name), Texts::CaptionWarning, TMsgIcon::Warning);
         return;
     }
     qCInfo(lcSession).noquote() << QStringLiteral("登录：%1（编号 %2），数据库 %3").arg(name, id, Pool->Location());
+    NoteLogin(id, name, QString());
     FSuccess = true;
     Symbol.User.ID = id;
     Symbol.User.UserName = name;

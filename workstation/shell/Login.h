@@ -48,6 +48,9 @@ public:
     void btnSaveClick();
     void btnReturnClick();
     void CheckUser();
+    // Writes the operation log's row of this attempt: 登录 for the employee id, or 登录失败 for
+    // the name typed (id empty) and why.
+    void NoteLogin(const QString& id, const QString& name, const QString& why);
 
 protected:
     void showEvent(QShowEvent* e) override;

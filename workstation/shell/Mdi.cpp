@@ -8,6 +8,7 @@
 #include "FbClient.h"
 #include "Filter.h"
 #include "Find.h"
+#include "ListSave.h"
 #include "Functions.h"
 #include "GlobalHead.h"
 #include "ListGrid.h"
@@ -156,6 +157,9 @@ void TfrmMdi::CreateMenus()
     mnuClearStock =
         sys->addAction(FunctionName(TFunction::CarryForward), this, Guarded(this, &TfrmMdi::mnuClearStockClick));
     mnuClearStock->setEnabled(false);   // until an operator who may run it logs in
+    // The log is a list of the tree; the menu item only chooses its node (whose right decides).
+    mnuOpLog = sys->addAction(FunctionName(TFunction::OpLog), this,
+                              Guarded([this](bool) { ChooseNode(FunctionName(TFunction::OpLog)); }));
     mnuPassWord = sys->addAction(QStringLiteral("修改密码(&P)"), this, Guarded(this, &TfrmMdi::mnuPassWordClick));
     mnuRight = sys->addAction(QStringLiteral("权限管理(&R)"), this, Guarded(this, &TfrmMdi::mnuRightClick));
     mnuRight->setEnabled(false);
@@ -344,7 +348,11 @@ void TfrmMdi::dtbMainClick()
     case opFind: {
         QString answer;
         TCondition condition;
-        {
+        const TModule* module = FindModule(Symbol.ModuleName);
+        if (module && module->Find) {
+            if (!module->Find(&condition))
+                return;
+        } else {
             TfrmFind find(this);
             find.Prepare(&answer, &condition);
             find.exec();
@@ -461,12 +469,20 @@ void TfrmMdi::DeleteRecord()
     }
     if (ShowMsg(QStringLiteral("确定要删除编号为 %1 的记录吗？").arg(id), Texts::CaptionQuestion) != TMsgAnswer::Yes)
         return;
-    TStoredProcLoan proc(Pool);
+    const TModule* module = FindModule(Symbol.ModuleName);
+    if (!module)
+        return;
     FCurrent->ClearValues();
     FCurrent->SetValue(QStringLiteral("ID"), id);
     TSPResultInfo result;
-    FCurrent->Execute(proc.get(), ExecDelete, result);
-    ShowMsg(result.Success ? Texts::OperationOk : Texts::OperationFailed, Texts::CaptionInfo, TMsgIcon::Information);
+    SaveListRecord(*Pool, *FCurrent, module->Function, ExecDelete, result);
+    if (result.Success) {
+        ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
+        return;
+    }
+    // Deleted or changed at another desk since the list was read: say which, not a bare failure.
+    const QString why = ListSaveFailure(*Pool, *FCurrent, ExecDelete, id);
+    ShowMsg(why.isEmpty() ? Texts::OperationFailed : why, Texts::CaptionWarning, TMsgIcon::Warning);
 }
 
 void TfrmMdi::strgrdMainClick()

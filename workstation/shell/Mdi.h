@@ -47,6 +47,7 @@ public:
 
     QAction* mnuTheUnit;
     QAction* mnuClearStock;
+    QAction* mnuOpLog;
     QAction* mnuPassWord;
     QAction* mnuRight;
     QAction* mnuExitSys;

@@ -6,6 +6,7 @@
 #include "Dic.h"
 #include "Employee.h"
 #include "LabourItem.h"
+#include "OpLogFilter.h"
 #include "PayMethod.h"
 #include "Payment.h"
 #include "Repair.h"
@@ -22,6 +23,7 @@
 #include "clsContact.h"
 #include "clsEmployee.h"
 #include "clsLabourItem.h"
+#include "clsOpLog.h"
 #include "clsPayMethod.h"
 #include "clsReceivable.h"
 #include "clsRepair.h"
@@ -60,6 +62,12 @@ TModule Row(TFunction function, const QString& root, std::function<std::unique_p
     return m;
 }
 
+TModule WithFind(TModule m, std::function<bool(TCondition*)> find)
+{
+    m.Find = std::move(find);
+    return m;
+}
+
 QVector<TModule> MakeTable()
 {
     const QString basic = QStringLiteral("基础数据");
@@ -67,6 +75,7 @@ QVector<TModule> MakeTable()
     const QString parts = QStringLiteral("配件业务");
     const QString stock = QStringLiteral("库存管理");
     const QString codes = QStringLiteral("代码维护");
+    const QString system = QStringLiteral("系统管理");
     // An order's pop-up: the money of the order and its two printouts.
     const QVector<TPopItem> order = {TPopItem::Checkout, TPopItem::Collect, TPopItem::Reverse, TPopItem::PrintSlip,
                                      TPopItem::PrintTicket};
@@ -98,7 +107,8 @@ QVector<TModule> MakeTable()
         Row(TFunction::Payment, QString(), {}, 0, {}, OpenPayment),
         Row(TFunction::Collect, QString(), {}, 0, {}, OpenCollect),
         Row(TFunction::Reverse, QString(), {}, 0, {}, OpenReverse),
-        Row(TFunction::OpLog, QString(), {}, 0, {}, {}),
+        // Read only, the last days first (see clsOpLog); 查询 narrows it by its own window.
+        WithFind(Row(TFunction::OpLog, system, List<TOpLogList>(), Find), AskOpLogFilter),
         Row(TFunction::CarryForward, QString(), {}, 0, {}, {}),
         Row(TFunction::Right, QString(), {}, 0, {}, OpenRight),
     };

@@ -37,6 +37,9 @@ struct TModule {
     TCondition BaseFilter;   // kept under every find on the list, its values bound
     bool CanNew = false;   // 新增 and 编辑 apply to the list
     bool CanFind = false;   // 查询 applies to the list
+    // The list's own find window, giving the list's condition (true when the user chose one);
+    // empty: 查询 shows the general find window.
+    std::function<bool(TCondition* condition)> Find;
     bool AddressBook = false;   // the user chooses which address book first
     // What the grid's pop-up offers on the selected row (each only to an operator who holds its
     // right); empty: the list has no pop-up.

@@ -134,10 +134,11 @@ bool TfrmEmployee::Save()
     FList->SetValue(QStringLiteral("MEMO"), edtMemo->text());
     FList->SetValue(QStringLiteral("PHONE"), edtPhone->text());
     FList->SetValue(QStringLiteral("ADDRESS"), edtAddress->text());
-    if (!RunListSave(FList, FId)) {
+    QString failure;
+    if (!RunListSave(FList, TFunction::Employee, FId, &failure)) {
         // The procedure refuses a name another employee has, and an employee deleted meanwhile.
         const QString name = edtEmployeeName->text().trimmed();
-        ShowMsg(EmployeeNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : EntryTexts::RecordGone,
+        ShowMsg(EmployeeNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : failure,
                 Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "Gbk.h"
 #include "WindowHead.h"
 #include "LabeledEdit.h"
+#include "ListSave.h"
 #include "Lookups.h"
 #include "Product.h"
 #include "Triple.h"
@@ -27,6 +28,7 @@ const QString Dropped = QStringLiteral("“%1”中不能有这些字符：%2 �
 const QString Characters = QStringLiteral(", ' % * ? < = > + !");
 const QString LookupGone = QStringLiteral("所选的“%1”已被删除，请重新选择“%2”后再保存。");
 const QString RecordGone = QStringLiteral("保存失败：这条记录已被其他工作站删除。请关闭窗口，刷新列表后再试。");
+const QString SaveRefused = QStringLiteral("保存失败：数据库没有接受这条记录，请检查后再保存。");
 const QString NotWhole = QStringLiteral("“%1”只能是 0 到 %2 之间的整数，请改正后再保存。");
 }   // namespace EntryTexts
 
@@ -231,14 +233,20 @@ TTriple* NewLookup(const QString& caption, const QString& dicName, QWidget* pare
     return t;
 }
 
-bool RunListSave(TData* list, int id)
+bool RunListSave(TData* list, TFunction function, int id, QString* failure)
 {
-    TStoredProcLoan proc(Pool);
+    const TExecMode mode = id == 0 ? TExecMode::New : TExecMode::Edit;
     TSPResultInfo result;
-    list->Execute(proc.get(), id == 0 ? TExecMode::New : TExecMode::Edit, result);
-    if (result.Success)
+    SaveListRecord(*Pool, *list, function, mode, result);
+    if (result.Success) {
         list->ClearValues();
-    return result.Success;
+        return true;
+    }
+    if (failure) {
+        const QString why = ListSaveFailure(*Pool, *list, mode, QString::number(id));
+        *failure = why == RecordGoneText ? EntryTexts::RecordGone : why.isEmpty() ? EntryTexts::SaveRefused : why;
+    }
+    return false;
 }
 
 void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()>& save)

@@ -29,6 +29,7 @@ extern const QString Dropped;   // "“%1”中不能有这些字符：…"
 extern const QString Characters;   // , ' % * ? < = > + !
 extern const QString LookupGone;   // "所选的“%1”已被删除…"
 extern const QString RecordGone;   // the record edited was deleted by another desk
+extern const QString SaveRefused;   // the procedure took nothing, for no reason found
 extern const QString NotWhole;   // "“%1”只能是 0 到 %2 之间的整数…"
 }   // namespace EntryTexts
 
@@ -93,10 +94,11 @@ TTriple* NewLookup(const QString& caption, const QString& dicName, QWidget* pare
 // when it closes, as every entry window's lookups do.
 void LendPoolDataSets(TTriple* lookup);
 
-// Saves the values stored in the list source through its procedure (a new record when id is
-// 0) and clears them once the database took them. False when it did not (the record edited is
-// gone); the caller says why.
-bool RunListSave(TData* list, int id);
+// Saves the values stored in the list source as function (SaveListRecord: the right checked
+// and the save logged; a new record when id is 0) and clears them once the database took
+// them. False when it did not, with the sentence for the user in failure (the record edited
+// is gone, or the list's own refusal, or SaveRefused); the caller may know better first.
+bool RunListSave(TData* list, TFunction function, int id, QString* failure = nullptr);
 // The record windows' 保存: a save that did not happen gives 保存 back, with everything typed
 // still there; one that did closes the window.
 void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()>& save);

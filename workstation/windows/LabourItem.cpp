@@ -92,10 +92,11 @@ bool TfrmLabourItem::Save()
     FList->SetValue(QStringLiteral("HOURS"), CentsText(qMax<qint64>(hours, 0)));
     FList->SetValue(QStringLiteral("RATE"), CentsText(rate));
     FList->SetValue(QStringLiteral("MEMO"), edtMemo->text());
-    if (!RunListSave(FList, FId)) {
+    QString failure;
+    if (!RunListSave(FList, TFunction::LabourItem, FId, &failure)) {
         // The procedure refuses a name another item has, and an item deleted meanwhile.
         const QString name = edtItemName->text().trimmed();
-        ShowMsg(LabourItemNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : EntryTexts::RecordGone,
+        ShowMsg(LabourItemNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : failure,
                 Texts::CaptionWarning, TMsgIcon::Warning);
         edtItemName->setFocus();
         return false;

@@ -56,10 +56,11 @@ bool TfrmPayMethod::Save()
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));
     FList->SetValue(QStringLiteral("PAY_METHOD_NAME"), edtMethodName->text());
-    if (!RunListSave(FList, FId)) {
+    QString failure;
+    if (!RunListSave(FList, TFunction::PayMethod, FId, &failure)) {
         // The procedure refuses a name another method has, and a method deleted meanwhile.
         const QString name = edtMethodName->text().trimmed();
-        ShowMsg(PayMethodNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : EntryTexts::RecordGone,
+        ShowMsg(PayMethodNameTaken(*Pool, name, FId) ? NameTaken.arg(name) : failure,
                 Texts::CaptionWarning, TMsgIcon::Warning);
         edtMethodName->setFocus();
         return false;

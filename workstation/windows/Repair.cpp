@@ -1,6 +1,7 @@
 #include "Repair.h"
 
 #include "WindowHead.h"
+#include "ListSave.h"
 #include "CheckoutLists.h"
 #include "ConPool.h"
 #include "DataHead.h"
@@ -198,7 +199,6 @@ bool TfrmRepair::Save()
         return false;
     if (!AmountsValid() || !LookupStillThere(trpEarnestMethod))
         return false;
-    TStoredProcLoan proc(Pool);
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FOrderId));
     FList->SetValue(QStringLiteral("CAR_NO"), edtCarNo->text().trimmed());
@@ -215,10 +215,12 @@ bool TfrmRepair::Save()
     FList->Mileage = edtMileage->text().trimmed();
     FList->EarnestMethodId = trpEarnestMethod->ID().trimmed().toLongLong();
     TSPResultInfo result;
-    FList->Execute(proc.get(), FOrderId == 0 ? TExecMode::New : TExecMode::Edit, result);
+    const TExecMode mode = FOrderId == 0 ? TExecMode::New : TExecMode::Edit;
+    SaveListRecord(*Pool, *FList, TFunction::Repair, mode, result);
     if (!result.Success) {
-        // Settled at another desk while this window was open: say so, not a bare failure.
-        const QString why = FOrderId != 0 ? FList->EditRefusal(*Pool, QString::number(FOrderId)) : QString();
+        // Settled or deleted at another desk while this window was open: say so, not a bare
+        // failure.
+        const QString why = ListSaveFailure(*Pool, *FList, mode, QString::number(FOrderId));
         ShowMsg(why.isEmpty() ? QStringLiteral("保存失败：数据库没有接受这张送修单，请检查后再保存。") : why,
                 Texts::CaptionWarning, TMsgIcon::Warning);
         return false;

@@ -98,11 +98,12 @@ bool TfrmSupplier::Save()
         edtSuppierName->setFocus();
         return false;
     }
-    if (!RunListSave(FList, FId)) {
+    QString failure;
+    if (!RunListSave(FList, TFunction::Supplier, FId, &failure)) {
         // The procedure refuses the same clash (another desk saved one meanwhile) and a record
         // deleted meanwhile.
         const QString lost = FList->NameClash(*Pool);
-        ShowWarning(lost.isEmpty() ? EntryTexts::RecordGone : lost);
+        ShowWarning(lost.isEmpty() ? failure : lost);
         return false;
     }
     return true;

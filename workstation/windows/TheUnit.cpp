@@ -68,6 +68,9 @@ TfrmTheUnit::TfrmTheUnit(QWidget* parent)
 
 bool TfrmTheUnit::Save()
 {
+    // SaveTheUnit refuses too; asked here first to say it kindly, with what was typed kept.
+    if (!CheckRight(TFunction::TheUnit, rtAlter))
+        return false;
     if (!TextsStorable({{edtName, TheUnitNameBytes},
                         {edtPerInChar, PerInCharBytes},
                         {edtPhone, TheUnitPhoneBytes},

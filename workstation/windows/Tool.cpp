@@ -110,8 +110,9 @@ bool TfrmTool::Save()
     FList->SetValue(QStringLiteral("MANUFACTURER"), edtManufacturer->text());
     FList->SetValue(QStringLiteral("AFTERMARKET_PHONE"), edtAfterMarketPhone->text());
     FList->SetValue(QStringLiteral("MEMO"), edtMemo->text());
-    if (!RunListSave(FList, FId)) {
-        ShowMsg(EntryTexts::RecordGone, Texts::CaptionWarning, TMsgIcon::Warning);
+    QString failure;
+    if (!RunListSave(FList, TFunction::Tool, FId, &failure)) {
+        ShowMsg(failure, Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
     return true;

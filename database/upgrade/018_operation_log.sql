@@ -34,8 +34,10 @@ CREATE TABLE TB_OPLOG (
 
 CREATE SEQUENCE GEN_OPLOG_ID;
 
-/* Newest first, whole or within a date range, and by employee or function. */
-CREATE DESCENDING INDEX IX_OPLOG_TIME ON TB_OPLOG (LOG_TIME);
+/* Newest first, whole or within a date range, and by employee or function. The key
+   breaks ties of one moment, so that the list's order is read from the index as it is
+   rather than sorted (a sort of a week's rows with their texts costs far more). */
+CREATE DESCENDING INDEX IX_OPLOG_TIME ON TB_OPLOG (LOG_TIME, ID);
 CREATE INDEX IX_OPLOG_EMPLOYEE ON TB_OPLOG (EMPLOYEE_ID, LOG_TIME);
 CREATE INDEX IX_OPLOG_FUNCTION ON TB_OPLOG (FUNCTION_NAME, LOG_TIME);
 

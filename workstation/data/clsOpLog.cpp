@@ -36,9 +36,9 @@ TOpLogList::TOpLogList()
 {
     BaseSQL = QStringLiteral("SELECT ID, LOG_TIME, EMPLOYEE_NAME, CLIENT_ADDRESS, FUNCTION_NAME, ACTION_NAME, "
                              "RECORD_KEY, CHANGES FROM TB_OPLOG");
-    // The key is drawn in the order the rows are written: newest first, and one order even
-    // for rows of the same millisecond.
-    OrderClause = QStringLiteral(" ORDER BY ID DESC");
+    // Newest first, the key deciding between rows of one moment: the order IX_OPLOG_TIME
+    // holds them in, so the page is read from the index instead of sorting the range.
+    OrderClause = QStringLiteral(" ORDER BY LOG_TIME DESC, ID DESC");
     Columns.reserve(8);
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 18, 60);
     AddColumn(QStringLiteral("LOG_TIME"), QStringLiteral("时间"), 24, 150);

@@ -167,11 +167,7 @@ int Prepare(const QString& location, int target)
 int RunWorker(const QString& location, qint64 operatorId)
 {
     TConPool pool;
-    TOperator admin;   // the writers check the operator's right: the administrator may do all
-    admin.Id = 1;
-    admin.Name = QStringLiteral("管理员");
-    admin.Administrator = true;
-    pool.SetOperator(admin);
+    pool.SetOperator(AdministratorOperator());
     try {
         pool.Open(location);
     } catch (const std::exception& e) {
@@ -307,11 +303,7 @@ TSearchFigures MeasureSearch(TConPool& pool, int passes)
 int RunBench(const QString& location, int runs, int workers, int billsEach)
 {
     TConPool pool;
-    TOperator admin;   // the writers check the operator's right: the administrator may do all
-    admin.Id = 1;
-    admin.Name = QStringLiteral("管理员");
-    admin.Administrator = true;
-    pool.SetOperator(admin);
+    pool.SetOperator(AdministratorOperator());
     pool.Open(location);
     const qint64 parts = Scalar(pool, QStringLiteral("SELECT COUNT(*) FROM TB_COMMODITY"));
     const qint64 lotsWithStock = Scalar(pool, QStringLiteral("SELECT COUNT(*) FROM TB_STOCK WHERE STOCK_COUNT > 0"));

@@ -47,11 +47,7 @@ int main(int argc, char** argv)
     try {
         TConPool pool;
         pool.Open(location);
-        TOperator admin;
-        admin.Id = 1;
-        admin.Name = QStringLiteral("管理员");
-        admin.Administrator = true;
-        pool.SetOperator(admin);
+        pool.SetOperator(AdministratorOperator());
 
         // Fifty lots that hold enough for every run's bill, one piece each.
         const int need = 2 * runs + 2;

@@ -56,11 +56,7 @@ int main(int argc, char** argv)
         pdfFolder = tmp.path();
     try {
         Pool = new TConPool();
-        TOperator admin;   // the writers check the operator's right: the administrator may do all
-        admin.Id = 1;
-        admin.Name = QStringLiteral("管理员");
-        admin.Administrator = true;
-        Pool->SetOperator(admin);
+        Pool->SetOperator(AdministratorOperator());
         Pool->Open(location);
         // Twenty lots that hold enough for every run, one piece each time.
         const TFbResult lots = Pool->Execute(

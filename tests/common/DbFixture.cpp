@@ -1,7 +1,5 @@
 #include "DbFixture.h"
 
-#include "Administrator.h"
-
 TDbFixture::TDbFixture() = default;
 
 TDbFixture::~TDbFixture()
@@ -29,11 +27,7 @@ bool TDbFixture::SetUp(TConPool* pool)
     FPool = pool;
     // The data functions that write check the operator's rights: the administrator (the
     // seed's employee 1) may do everything, as a test of what a write does needs.
-    TOperator admin;
-    admin.Id = 1;
-    admin.Name = AdministratorName;
-    admin.Administrator = true;
-    pool->SetOperator(admin);
+    pool->SetOperator(AdministratorOperator());
     return true;
 }
 

@@ -23,23 +23,8 @@ namespace {
 
 using TestValues::I;
 
-qint64 Scalar(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    return c.Execute(sql, params).At(0, 0).AsInt64();
-}
-
-QString Text(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    const TFbResult r = c.Execute(sql, params);
-    QStringList rows;
-    for (int row = 0; row < r.RowCount(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < r.Columns.size(); ++col)
-            cells << (r.At(row, col).IsNull() ? QStringLiteral("<null>") : r.At(row, col).AsString().trimmed());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
-}
+using TestValues::Scalar;
+using TestValues::Text;
 
 // The rows the tests need: parts 5 and 9, supplier 3, employee 2 as buyer, repair order 7.
 void MakeMasterRows(TFbConnection& c)
@@ -84,11 +69,7 @@ QString State(TFbConnection& c)
 int RunDesk(const QString& location)
 {
     TConPool pool;
-    TOperator admin;   // the writers check the operator's right
-    admin.Id = 1;
-    admin.Name = QStringLiteral("管理员");
-    admin.Administrator = true;
-    pool.SetOperator(admin);
+    pool.SetOperator(AdministratorOperator());
     try {
         pool.Open(location);
     } catch (const std::exception& e) {

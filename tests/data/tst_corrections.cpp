@@ -29,23 +29,8 @@ constexpr qint64 WeChat = 2;
 constexpr qint64 Filter = 5;   // a part
 constexpr qint64 Disc = 9;   // another
 
-qint64 Scalar(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    return c.Execute(sql, params).At(0, 0).AsInt64();
-}
-
-QString Text(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    const TFbResult r = c.Execute(sql, params);
-    QStringList rows;
-    for (int row = 0; row < r.RowCount(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < r.Columns.size(); ++col)
-            cells << (r.At(row, col).IsNull() ? QStringLiteral("<null>") : r.At(row, col).AsString().trimmed());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
-}
+using TestValues::Scalar;
+using TestValues::Text;
 
 template <class F> QString Refusal(F&& f)
 {
@@ -57,20 +42,12 @@ template <class F> QString Refusal(F&& f)
     return QString();
 }
 
-TOperator Admin()
-{
-    TOperator admin;
-    admin.Id = 1;
-    admin.Name = QStringLiteral("管理员");
-    admin.Administrator = true;
-    return admin;
-}
 
 // A desk for the race: "V bill" voids; answers "OK" or "REFUSED <text>".
 int RunDesk(const QString& location)
 {
     TConPool pool;
-    pool.SetOperator(Admin());
+    pool.SetOperator(AdministratorOperator());
     try {
         pool.Open(location);
     } catch (const std::exception& e) {

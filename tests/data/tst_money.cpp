@@ -27,23 +27,8 @@ constexpr qint64 Gone = 3;   // an employee who has left
 constexpr qint64 WeChat = 2;
 constexpr qint64 Alipay = 3;
 
-qint64 Scalar(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    return c.Execute(sql, params).At(0, 0).AsInt64();
-}
-
-QString Text(TFbConnection& c, const QString& sql, const QVector<TFbValue>& params = {})
-{
-    const TFbResult r = c.Execute(sql, params);
-    QStringList rows;
-    for (int row = 0; row < r.RowCount(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < r.Columns.size(); ++col)
-            cells << (r.At(row, col).IsNull() ? QStringLiteral("<null>") : r.At(row, col).AsString().trimmed());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
-}
+using TestValues::Scalar;
+using TestValues::Text;
 
 // Parts 5 and 9 with a lot each (10 at 8.00, 2 at 100.00), two employees, order 7.
 void MakeRows(TConPool& pool, TFbConnection& c)
@@ -114,11 +99,7 @@ template <class F> QString Refusal(F&& f)
 int RunDesk(const QString& location)
 {
     TConPool pool;
-    TOperator admin;   // the writers check the operator's right
-    admin.Id = 1;
-    admin.Name = QStringLiteral("管理员");
-    admin.Administrator = true;
-    pool.SetOperator(admin);
+    pool.SetOperator(AdministratorOperator());
     try {
         pool.Open(location);
     } catch (const std::exception& e) {

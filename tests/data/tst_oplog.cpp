@@ -79,11 +79,7 @@ class TestOpLog : public QObject {
 
     void AsAdministrator()
     {
-        TOperator admin;
-        admin.Id = 1;
-        admin.Name = QStringLiteral("管理员");
-        admin.Administrator = true;
-        P().SetOperator(admin);
+        P().SetOperator(AdministratorOperator());
     }
 
     static void FillTool(TTool& t, const QString& id, const QString& name, const QString& count)

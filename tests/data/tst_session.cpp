@@ -50,11 +50,7 @@ class TestSession : public QObject {
     // The administrator again, as the fixture set him.
     void AsAdministrator()
     {
-        TOperator admin;
-        admin.Id = 1;
-        admin.Name = QStringLiteral("管理员");
-        admin.Administrator = true;
-        Db.Pool().SetOperator(admin);
+        Db.Pool().SetOperator(AdministratorOperator());
     }
 
 private slots:

@@ -317,11 +317,7 @@ private slots:
         });
         QTest::newRow("carry-forward") << TWork([](TConPool& p) {
             // The carry-forward is the administrator's (the seed's employee 1); it logs itself.
-            TOperator admin;
-            admin.Id = 1;
-            admin.Name = QStringLiteral("管理员");
-            admin.Administrator = true;
-            p.SetOperator(admin);
+            p.SetOperator(AdministratorOperator());
             CarryForwardStock(p);
         });
         // It adds to the operation log and reads it; changing or deleting a row it may not
@@ -346,11 +342,7 @@ private slots:
         if (!FPool) {
             FPool = std::make_unique<TConPool>();
             FPool->SetAccount(FUser, FPassword);
-            TOperator admin;   // the writers check the operator's right
-            admin.Id = 1;
-            admin.Name = QStringLiteral("管理员");
-            admin.Administrator = true;
-            FPool->SetOperator(admin);
+            FPool->SetOperator(AdministratorOperator());
             FPool->Open(FDb->Location());
         }
         QCOMPARE(CurrentUser(FPool->Connection()), FUser);

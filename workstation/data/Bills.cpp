@@ -18,17 +18,6 @@ TFbValue I(qint64 v)
     return TFbValue::FromInt(v);
 }
 
-// A whole number > 0 that an INTEGER column holds; 0 when the text is none.
-qint64 ParseCount(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,10}$"));
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
-        return 0;
-    const qint64 v = t.toLongLong();
-    return v > 0 && v <= MaxCount ? v : 0;
-}
-
 // An amount of money for binding: what ParseAmount takes, as an exact decimal of two places.
 QString ParseMoney(const QString& text, const QString& what, TFbValue* out)
 {
@@ -53,6 +42,21 @@ qint64 NextValue(TConPool& pool, const char* sequence)
 }
 
 }   // namespace
+
+qint64 ParseCount(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,10}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return 0;
+    const qint64 v = t.toLongLong();
+    return v > 0 && v <= MaxCount ? v : 0;
+}
+
+void PutBackOnLot(TConPool& pool, qint64 lotId, qint64 count)
+{
+    pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"), {I(count), I(lotId)});
+}
 
 bool RecordExists(TConPool& pool, const QString& table, qint64 id)
 {

@@ -97,6 +97,11 @@ TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill);
 // sale, else the repair order's ID), written inside the caller's transaction: every lot is checked
 // for the whole bill first, then each line takes its count off its lot. Throws TBillRefused.
 TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qint64 salesType, qint64 operatorId);
+// Puts a count taken back (a line removed, voided or returned) onto its lot, inside the caller's
+// transaction.
+void PutBackOnLot(TConPool& pool, qint64 lotId, qint64 count);
+// A count typed: the whole number > 0 an INTEGER column holds; 0 when the text is none.
+qint64 ParseCount(const QString& text);
 QString CheckSalesLines(const QVector<TSalesLine>& lines);
 // How often a bill is tried in all when another desk's update conflicts with it.
 constexpr int BillRetryAttempts = 4;

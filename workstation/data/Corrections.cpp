@@ -6,7 +6,6 @@
 #include "OpLog.h"
 
 #include <QMap>
-#include <QRegularExpression>
 
 namespace {
 
@@ -18,14 +17,6 @@ TFbValue I(qint64 v)
 TFbValue Money(qint64 cents)
 {
     return TFbValue::FromScaled(cents, -2);
-}
-
-// A whole number > 0 an INTEGER column holds; 0 when the text is none.
-qint64 WholeCount(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,9}$"));
-    const QString t = text.trimmed();
-    return digits.match(t).hasMatch() ? t.toLongLong() : 0;
 }
 
 // The reason typed, trimmed; refused when empty or too long.
@@ -207,8 +198,7 @@ TSalesVoided VoidSalesBill(TConPool& pool, qint64 billNo, const QString& reason)
                              {I(billNo), I(pool.Operator().Id), TFbValue::FromText(why)});
                 for (const TReturnableLine& line : lines)
                     if (line.Left() > 0)
-                        pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
-                                     {I(line.Left()), I(line.StockId)});
+                        PutBackOnLot(pool, line.StockId, line.Left());
                 for (const TPaidShare& share : PaidShares(pool, billNo)) {
                     if (share.Left <= 0)
                         continue;
@@ -239,7 +229,7 @@ TReturnSaved ReturnSales(TConPool& pool, const TSalesReturn& r)
     for (const TReturnLine& line : r.Lines) {
         if (line.Count.trimmed().isEmpty() || line.Count.trimmed() == QLatin1String("0"))
             continue;
-        const qint64 count = WholeCount(line.Count);
+        const qint64 count = ParseCount(line.Count);
         if (count <= 0)
             throw TBillRefused(QStringLiteral("退货数量“%1”不是大于 0 的整数。").arg(line.Count.trimmed()));
         wanted[line.SalesId] += count;
@@ -287,8 +277,7 @@ TReturnSaved ReturnSales(TConPool& pool, const TSalesReturn& r)
                     throw TBillRefused(QStringLiteral("维修单 %1 尚未结账：未结账维修单的配件请在结账窗口中取回。").arg(salesType));
                 }
             }
-            if (!RecordExists(pool, QStringLiteral("TB_PAY_METHOD"), r.RefundMethodId))
-                throw TBillRefused(QStringLiteral("退款的付款方式（编号 %1）不存在，请重新选择。").arg(r.RefundMethodId));
+            CheckMethods(pool, {}, r.RefundMethodId);
 
             QStringList what;
             for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
@@ -302,8 +291,7 @@ TReturnSaved ReturnSales(TConPool& pool, const TSalesReturn& r)
                                    "VALUES (?, ?, ?, ?, ?) RETURNING ID"),
                     {I(it.key()), I(it.value()), Money(amount), I(pool.Operator().Id), TFbValue::FromText(why)});
                 saved.ReturnIds.push_back(row.At(0, 0).AsInt64());
-                pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
-                             {I(it.value()), I(line.StockId)});
+                PutBackOnLot(pool, line.StockId, it.value());
                 what << QStringLiteral("%1 × %2").arg(line.CommodityName).arg(it.value());
             }
 
@@ -477,7 +465,7 @@ QVector<qint64> ReturnToSupplier(TConPool& pool, qint64 billNo, const QVector<TS
     const QString why = ReasonOf(reason, QStringLiteral("退货原因"));
     QMap<qint64, qint64> wanted;
     for (const TSupplierReturnLine& line : lines) {
-        const qint64 count = WholeCount(line.Count);
+        const qint64 count = ParseCount(line.Count);
         if (count <= 0)
             throw TBillRefused(QStringLiteral("退货数量“%1”不是大于 0 的整数。").arg(line.Count.trimmed()));
         wanted[line.StorageId] += count;

@@ -76,20 +76,6 @@ QString CheckShares(const QVector<TPayShare>& shares, qint64* total)
     return QString();
 }
 
-// Refuses a method that does not exist among the shares that take money (and the refund's, when
-// not 0), before anything is written.
-void CheckMethods(TConPool& pool, const QVector<TPayShare>& shares, qint64 refundMethod)
-{
-    const auto exists = [&](qint64 method) { return RecordExists(pool, QStringLiteral("TB_PAY_METHOD"), method); };
-    for (const TPayShare& share : shares) {
-        qint64 cents = 0;
-        ParseAmount(share.Amount, QString(), &cents);
-        if (cents > 0 && !exists(share.MethodId))
-            throw TBillRefused(QStringLiteral("付款方式（编号 %1）不存在，请重新选择。").arg(share.MethodId));
-    }
-    if (refundMethod != 0 && !exists(refundMethod))
-        throw TBillRefused(QStringLiteral("退款的付款方式（编号 %1）不存在，请重新选择。").arg(refundMethod));
-}
 
 // Writes one row per share that takes money (the methods checked already).
 QVector<qint64> WriteShares(TConPool& pool, const QVector<TPayShare>& shares, const TFbValue& repairId,
@@ -117,6 +103,19 @@ QString GoneText(qint64 repairId)
 }
 
 }   // namespace
+
+void CheckMethods(TConPool& pool, const QVector<TPayShare>& shares, qint64 refundMethod)
+{
+    const auto exists = [&](qint64 method) { return RecordExists(pool, QStringLiteral("TB_PAY_METHOD"), method); };
+    for (const TPayShare& share : shares) {
+        qint64 cents = 0;
+        ParseAmount(share.Amount, QString(), &cents);
+        if (cents > 0 && !exists(share.MethodId))
+            throw TBillRefused(QStringLiteral("付款方式（编号 %1）不存在，请重新选择。").arg(share.MethodId));
+    }
+    if (refundMethod != 0 && !exists(refundMethod))
+        throw TBillRefused(QStringLiteral("退款的付款方式（编号 %1）不存在，请重新选择。").arg(refundMethod));
+}
 
 // ---- Amounts -----------------------------------------------------------------------------
 
@@ -385,8 +384,7 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
                         throw TBillRefused(
                             QStringLiteral("材料明细 %1 已有退货记录，不能取回；剩余的数量请在销售明细中退货。").arg(line));
                     pool.Execute(QStringLiteral("DELETE FROM TB_SALES WHERE ID = ?"), {I(line)});
-                    pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT + ? WHERE ID = ?"),
-                                 {I(count), lot});
+                    PutBackOnLot(pool, lot.AsInt64(), count);
                 }
                 for (const qint64 line : c.RemovedLabour) {
                     const TFbResult r =

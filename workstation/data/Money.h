@@ -44,6 +44,9 @@ struct TPayShare {
     qint64 MethodId = CashMethodId;
     QString Amount;   // as typed; empty or 0: this method takes nothing
 };
+// Refuses, with TBillRefused, a method that does not exist among the shares that take money
+// (and the refund's, when not 0), before anything is written. Throws TFbError.
+void CheckMethods(TConPool& pool, const QVector<TPayShare>& shares, qint64 refundMethod);
 
 // ---- An order's money read back ---------------------------------------------------------------
 

@@ -101,6 +101,15 @@ void ReadRights(TConPool& pool, const QString& userId, TRightInfo (&rights)[Righ
     }
 }
 
+TOperator AdministratorOperator()
+{
+    TOperator op;
+    op.Id = 1;
+    op.Name = AdministratorName;
+    op.Administrator = true;
+    return op;
+}
+
 TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo (&rights)[RightCount])
 {
     TOperator op;

@@ -53,6 +53,9 @@ struct TOperator {
         return i >= 0 && HasRight(Grants[i], r);
     }
 };
+// The administrator (the seed's employee 1) as the operator: what a program that writes without
+// a login signs with, a benchmark or a test's second desk.
+TOperator AdministratorOperator();
 // The operator for an employee and the grants read for him (TSymbol's form).
 TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo (&rights)[RightCount]);
 

@@ -235,7 +235,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, parts);
-        for (TPartSource source : {TPartSource::Commodity, TPartSource::Stock}) {
+        for (TPartSource source : {TPartSource::Commodity, TPartSource::Lots}) {
             TPartSearch s(Db.Pool(), source);
             const QStringList ids = FetchAll(s, text, 3);
             if (source == TPartSource::Commodity) {
@@ -259,7 +259,7 @@ private slots:
         QTest::addColumn<TPartSource>("source");
         QTest::addColumn<QString>("view");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("stock") << TPartSource::Stock << "V_STOCK"
+        QTest::newRow("stock") << TPartSource::Lots << "V_STOCK"
                                << QStringList{"ID", "COMMODITY_ID", "COMMODITY_NAME", "UNIT_NAME", "STANDARD_NAME",
                                               "REFER_PRICE", "STOCK_COUNT"};
         QTest::newRow("catalogue") << TPartSource::Commodity << "V_COMMODITY"
@@ -294,7 +294,7 @@ private slots:
         const QList<qint64> lots = StockIn({part, part, part, part, part});
         Empty(lots[1]);
         Empty(lots[3]);
-        TPartSearch s(Db.Pool(), TPartSource::Stock);
+        TPartSearch s(Db.Pool(), TPartSource::Lots);
         s.Start(QStringLiteral("火花"), 20);
         QCOMPARE(Column(s.Result(), QStringLiteral("ID")),
                  (QStringList{QString::number(lots[0]), QString::number(lots[2]), QString::number(lots[4])}));
@@ -312,6 +312,50 @@ private slots:
         QCOMPARE(c.RowCount(), 1);
     }
 
+    // The sale's search: each part once, with what all its lots hold, its oldest lot holding
+    // stock and that lot's reference price; lots sold out count for nothing.
+    void stockOneRowPerPart()
+    {
+        const qint64 part = FPart[QStringLiteral("火花塞")];
+        QList<qint64> lots;
+        for (const char* price : {"62", "54", "69", "55"}) {
+            TStorageBill b;
+            b.OperatorId = 1;
+            b.Lines.push_back({part, QStringLiteral("3"), QStringLiteral("40"), QString::fromLatin1(price)});
+            lots << SaveStorageBill(Db.Pool(), b).LotIds.front();
+        }
+        TPartSearch s(Db.Pool(), TPartSource::Stock);
+        s.Start(QStringLiteral("火花"), 20);
+        QCOMPARE(s.RowCount(), 1);
+        QVERIFY(s.AtEnd());
+        const auto cell = [&](const char* c) { return s.Result().At(0, s.Result().ColumnIndex(QLatin1String(c))).AsString(); };
+        QCOMPARE(cell("COMMODITY_ID"), QString::number(part));
+        QCOMPARE(cell("COMMODITY_NAME").trimmed(), QStringLiteral("火花塞"));
+        QCOMPARE(cell("STOCK_COUNT"), QStringLiteral("12"));
+        QCOMPARE(cell("LOT_COUNT"), QStringLiteral("4"));
+        QCOMPARE(cell("LOT_ID"), QString::number(lots[0]));
+        QCOMPARE(cell("REFER_PRICE"), QStringLiteral("62.00"));
+
+        Empty(lots[0]);
+        s.Start(QStringLiteral("火花"), 20);
+        QCOMPARE(cell("STOCK_COUNT"), QStringLiteral("9"));
+        QCOMPARE(cell("LOT_ID"), QString::number(lots[1]));
+        QCOMPARE(cell("REFER_PRICE"), QStringLiteral("54.00"));
+
+        // A part with stock is found once however it is fetched; one without is not found.
+        for (int rows : {1, 2, 20}) {
+            s.Start(QStringLiteral("油"), rows);
+            while (s.FetchMore(rows)) {
+            }
+            QCOMPARE(Names(Column(s.Result(), QStringLiteral("COMMODITY_ID"))),
+                     (QStringList{"100%纯机油", "1000纯机油", "机油 5W-30 4L", "机油滤清器", "油 油油"}));
+        }
+        for (qint64 lot : lots)
+            Empty(lot);
+        s.Start(QStringLiteral("火花"), 20);
+        QCOMPARE(s.RowCount(), 0);
+    }
+
     // Start fetches at most rows and knows whether there are more.
     void startFetchesAScreenful_data()
     {
@@ -319,8 +363,8 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("got");
         QTest::addColumn<bool>("atEnd");
-        for (TPartSource source : {TPartSource::Commodity, TPartSource::Stock}) {
-            const char* name = source == TPartSource::Stock ? "stock" : "catalogue";
+        for (TPartSource source : {TPartSource::Commodity, TPartSource::Lots}) {
+            const char* name = source == TPartSource::Lots ? "stock" : "catalogue";
             QTest::addRow("%s, fewer than there are", name) << source << 10 << 10 << false;
             QTest::addRow("%s, one fewer", name) << source << 24 << 24 << false;
             QTest::addRow("%s, exactly as many", name) << source << 25 << 25 << true;
@@ -359,9 +403,9 @@ private slots:
         QTest::addColumn<TPartSource>("source");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows");
-        for (TPartSource source : {TPartSource::Commodity, TPartSource::Stock})
+        for (TPartSource source : {TPartSource::Commodity, TPartSource::Lots})
             for (int rows : {1, 4, 7, 100}) {
-                const char* name = source == TPartSource::Stock ? "stock" : "catalogue";
+                const char* name = source == TPartSource::Lots ? "stock" : "catalogue";
                 QTest::addRow("%s, pair, %d a page", name, rows) << source << "螺栓" << rows;
                 QTest::addRow("%s, character, %d a page", name, rows) << source << "栓" << rows;
                 QTest::addRow("%s, space, %d a page", name, rows) << source << " " << rows;
@@ -385,7 +429,7 @@ private slots:
         TPartSearch s(Db.Pool(), source);
         int fetches = 0;
         const QStringList ids = FetchAll(s, text, rows, &fetches);
-        const QStringList expected = source == TPartSource::Stock ? ExpectedLots(text) : ExpectedParts(text);
+        const QStringList expected = source == TPartSource::Lots ? ExpectedLots(text) : ExpectedParts(text);
         QVERIFY(expected.size() > 12);
         QCOMPARE(Sorted(ids), expected);
         QCOMPARE(ids.size(), expected.size());   // no repeat
@@ -400,7 +444,7 @@ private slots:
     {
         const qint64 part = AddPart(QStringLiteral("雨刮片"));
         const QList<qint64> lots = StockIn(QList<qint64>(8, part));
-        TPartSearch s(Db.Pool(), TPartSource::Stock);
+        TPartSearch s(Db.Pool(), TPartSource::Lots);
         s.Start(QStringLiteral("雨刮"), 3);
         QCOMPARE(Column(s.Result(), QStringLiteral("ID")),
                  (QStringList{QString::number(lots[0]), QString::number(lots[1]), QString::number(lots[2])}));
@@ -429,7 +473,7 @@ private slots:
     {
         QFETCH(QString, text);
         TConPool closed;
-        for (TPartSource source : {TPartSource::Commodity, TPartSource::Stock}) {
+        for (TPartSource source : {TPartSource::Commodity, TPartSource::Lots}) {
             TPartSearch s(closed, source);
             s.Start(text, 20);
             QCOMPARE(s.RowCount(), 0);
@@ -560,7 +604,7 @@ private slots:
 
         TConPool pool;
         pool.Open(old.Location());
-        TPartSearch s(pool, TPartSource::Stock);
+        TPartSearch s(pool, TPartSource::Lots);
         s.Start(QStringLiteral("滤清器"), 20);
         QCOMPARE(s.RowCount(), 3);
         TPartSearch k(pool, TPartSource::Commodity);

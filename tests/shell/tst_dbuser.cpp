@@ -246,7 +246,7 @@ private slots:
         QTest::newRow("part search") << TWork([](TConPool& p) {
             TPartSearch s(p, TPartSource::Commodity);
             s.Start(QStringLiteral("滤"), 20);
-            TPartSearch lots(p, TPartSource::Stock);
+            TPartSearch lots(p, TPartSource::Lots);
             lots.Start(QStringLiteral("滤"), 20);
             QVERIFY(s.RowCount() > 0);
         });

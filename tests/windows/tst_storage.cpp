@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(w->strgrdInfo->focusPolicy(), Qt::NoFocus);
         QVERIFY(!w->dbgrdFind->isVisible());
         QCOMPARE(w->dbgrdFind->RowTexts(0),
-                 (QStringList{"商品编码", "商品名", "单位编号", "单位", "规格编号", "规格"}));
+                 (QStringList{"商品编码", "商品名", "单位", "规格"}));
         QCOMPARE(w->dbgrdFind->ColWidth(1), 150);
         QCOMPARE(w->dbgrdFind->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(w->dbgrdFind->selectionBehavior(), QAbstractItemView::SelectRows);

@@ -118,7 +118,7 @@ QString CheckSalesLines(const QVector<TSalesLine>& lines)
 {
     for (int k = 0; k < lines.size(); ++k) {
         const TSalesLine& line = lines[k];
-        if (line.StockId <= 0)
+        if (line.StockId <= 0 && line.CommodityId <= 0)
             return QStringLiteral("第 %1 行没有选择库存配件。").arg(k + 1);
         if (ParseCount(line.Count) == 0)
             return QStringLiteral("%1销售数量“%2”不是大于 0 的整数。").arg(LineText(k), line.Count);
@@ -138,54 +138,136 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
 
     struct TLot {
         qint64 Count = 0;   // what it holds
-        qint64 Wanted = 0;   // what this bill takes of it
+        qint64 Wanted = 0;   // what the lines chosen by hand take of it
+        qint64 Planned = 0;   // what this bill takes of it in all
         qint64 Taken = 0;   // taken so far while writing
         TFbValue Commodity;
         TFbValue Cost;   // the purchase price of its stock-in line; NULL lets the table find one
         QString Name;
     };
     QMap<qint64, TLot> lots;
+    QMap<qint64, QString> names;   // part -> name, read once
+    const auto nameOf = [&](qint64 part) {
+        if (!names.contains(part)) {
+            const TFbResult r =
+                pool.Execute(QStringLiteral("SELECT COMMODITY_NAME FROM TB_COMMODITY WHERE ID = ?"), {I(part)});
+            names.insert(part, r.RowCount() > 0 ? r.At(0, 0).AsString().trimmed() : QString());
+        }
+        return names.value(part);
+    };
+    // The lots are read with a lock: another desk taking from them waits for this bill (or this
+    // one for it, and then the whole bill is tried again on fresh counts), so two desks cannot
+    // both count on the same last pieces.
+    const auto keep = [&](const TFbResult& r, int row) {
+        TLot& lot = lots[r.At(row, 0).AsInt64()];
+        lot.Count = r.At(row, 1).AsInt64();
+        lot.Commodity = r.At(row, 2);
+        lot.Name = nameOf(lot.Commodity.AsInt64());
+        const TFbValue storage = r.At(row, 3);
+        if (!storage.IsNull()) {
+            const TFbResult g =
+                pool.Execute(QStringLiteral("SELECT IN_PRICE FROM TB_STORAGE WHERE ID = ?"), {storage});
+            if (g.RowCount() > 0)
+                lot.Cost = g.At(0, 0);
+        }
+    };
+
+    // The lots chosen by hand first: they can be taken from no other.
+    QMap<qint64, qint64> handWanted;
     for (const TSalesLine& line : lines)
-        lots[line.StockId].Wanted += ParseCount(line.Count);
-    for (auto it = lots.begin(); it != lots.end(); ++it) {
+        if (line.StockId > 0)
+            handWanted[line.StockId] += ParseCount(line.Count);
+    for (auto it = handWanted.cbegin(); it != handWanted.cend(); ++it) {
         const TFbResult r = pool.Execute(
-            QStringLiteral("SELECT K.STOCK_COUNT, K.COMMODITY_ID, G.IN_PRICE, C.COMMODITY_NAME FROM TB_STOCK K "
-                           "LEFT JOIN TB_STORAGE G ON G.ID = K.STORAGE_ID "
-                           "LEFT JOIN TB_COMMODITY C ON C.ID = K.COMMODITY_ID WHERE K.ID = ?"),
+            QStringLiteral("SELECT ID, STOCK_COUNT, COMMODITY_ID, STORAGE_ID FROM TB_STOCK WHERE ID = ? WITH LOCK"),
             {I(it.key())});
         if (r.RowCount() == 0)
             throw TBillRefused(LotGoneText(it.key()));
-        TLot& lot = it.value();
-        lot.Count = r.At(0, 0).AsInt64();
-        lot.Commodity = r.At(0, 1);
-        lot.Cost = r.At(0, 2);
-        lot.Name = r.At(0, 3).AsString().trimmed();
+        keep(r, 0);
+        TLot& lot = lots[it.key()];
+        lot.Wanted = lot.Planned = it.value();
         if (lot.Wanted > lot.Count)
             throw TBillRefused(ShortOfStockText(it.key(), lot.Name, lot.Count, lot.Wanted));
     }
 
+    // Then each part's oldest lots for the lines that name only the part.
+    QMap<qint64, qint64> partWanted;
+    for (const TSalesLine& line : lines)
+        if (line.StockId <= 0)
+            partWanted[line.CommodityId] += ParseCount(line.Count);
+    QMap<qint64, QVector<qint64>> partLots;   // part -> its lots holding stock, oldest first
+    for (auto it = partWanted.cbegin(); it != partWanted.cend(); ++it) {
+        if (nameOf(it.key()).isEmpty()
+            && !RecordExists(pool, QStringLiteral("TB_COMMODITY"), it.key()))
+            throw TBillRefused(QStringLiteral("配件（编号 %1）不存在，请重新选择配件。").arg(it.key()));
+        const TFbResult r = pool.Execute(
+            QStringLiteral("SELECT ID, STOCK_COUNT, COMMODITY_ID, STORAGE_ID FROM TB_STOCK "
+                           "WHERE COMMODITY_ID = ? AND STOCK_COUNT > 0 ORDER BY ID WITH LOCK"),
+            {I(it.key())});
+        qint64 free = 0;
+        QVector<qint64>& order = partLots[it.key()];
+        for (int row = 0; row < r.RowCount(); ++row) {
+            const qint64 id = r.At(row, 0).AsInt64();
+            if (!lots.contains(id))
+                keep(r, row);
+            order.push_back(id);
+            free += lots[id].Count - lots[id].Wanted;
+        }
+        if (free < it.value())
+            throw TBillRefused(PartShortText(it.key(), nameOf(it.key()), free, it.value()));
+    }
+
+    // The rows: a line chosen by hand is one row; a line of a part takes what is left of its
+    // oldest lots, one row per lot it touches.
+    struct TRow {
+        qint64 Lot = 0;
+        qint64 Count = 0;
+        int Line = 0;
+    };
+    QVector<TRow> rows;
+    for (int k = 0; k < lines.size(); ++k) {
+        const TSalesLine& line = lines[k];
+        qint64 need = ParseCount(line.Count);
+        if (line.StockId > 0) {
+            rows.push_back({line.StockId, need, k});
+            continue;
+        }
+        for (qint64 id : partLots.value(line.CommodityId)) {
+            TLot& lot = lots[id];
+            const qint64 take = qMin(need, lot.Count - lot.Planned);
+            if (take <= 0)
+                continue;
+            lot.Planned += take;
+            need -= take;
+            rows.push_back({id, take, k});
+            if (need == 0)
+                break;
+        }
+    }
+
     saved.BillNo = NextValue(pool, "GEN_SALES_BILL_NO");
-    for (const TSalesLine& line : lines) {
-        const qint64 count = ParseCount(line.Count);
+    for (const TRow& row : rows) {
         TFbValue price;
-        ParseMoney(line.Price, QString(), &price);
-        TLot& lot = lots[line.StockId];
+        ParseMoney(lines[row.Line].Price, QString(), &price);
+        TLot& lot = lots[row.Lot];
         // The guard holds even when another desk sold from the lot since it was read.
         const TFbResult changed =
             pool.Execute(QStringLiteral("UPDATE TB_STOCK SET STOCK_COUNT = STOCK_COUNT - ? WHERE ID = ? AND STOCK_COUNT >= ?"),
-                         {I(count), I(line.StockId), I(count)});
+                         {I(row.Count), I(row.Lot), I(row.Count)});
         if (changed.RowsAffected == 0) {
-            const std::optional<qint64> now = ReadLotStock(pool, line.StockId);
+            const std::optional<qint64> now = ReadLotStock(pool, row.Lot);
             if (!now)
-                throw TBillRefused(LotGoneText(line.StockId));
-            throw TBillRefused(ShortOfStockText(line.StockId, lot.Name, *now + lot.Taken, lot.Wanted));
+                throw TBillRefused(LotGoneText(row.Lot));
+            throw TBillRefused(ShortOfStockText(row.Lot, lot.Name, *now + lot.Taken, lot.Planned));
         }
-        lot.Taken += count;
+        lot.Taken += row.Count;
         const TFbResult r = pool.Execute(
             QStringLiteral("INSERT INTO TB_SALES (BILL_NO, COMMODITY_ID, OUT_COUNT, OUT_DATE, OUT_PRICE, OPERATOR_ID, "
                            "SALES_TYPE, STOCK_ID, COST_PRICE) VALUES (?, ?, ?, CURRENT_DATE, ?, ?, ?, ?, ?) RETURNING ID"),
-            {I(saved.BillNo), lot.Commodity, I(count), price, I(operatorId), I(salesType), I(line.StockId), lot.Cost});
+            {I(saved.BillNo), lot.Commodity, I(row.Count), price, I(operatorId), I(salesType), I(row.Lot), lot.Cost});
         saved.LineIds.push_back(r.At(0, 0).AsInt64());
+        saved.LotIds.push_back(row.Lot);
+        saved.LineOf.push_back(row.Line);
     }
     return saved;
 }
@@ -197,6 +279,15 @@ QString ShortOfStockText(qint64 lotId, const QString& partName, qint64 held, qin
 {
     return QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
         .arg(lotId)
+        .arg(partName)
+        .arg(held)
+        .arg(wanted);
+}
+
+QString PartShortText(qint64 partId, const QString& partName, qint64 held, qint64 wanted)
+{
+    return QStringLiteral("库存数量不足：配件 %1（%2）的库存合计只有 %3，本单要 %4。")
+        .arg(partId)
         .arg(partName)
         .arg(held)
         .arg(wanted);
@@ -378,6 +469,14 @@ QVector<TSalesLineRead> ReadCheckoutLines(TConPool& pool, qint64 repairId)
     if (repairId <= 0)
         return {};
     return ReadSalesLines(pool, "SALES_TYPE", repairId);
+}
+
+qint64 ReadPartStock(TConPool& pool, qint64 partId)
+{
+    const TFbResult r = pool.Execute(
+        QStringLiteral("SELECT CAST(COALESCE(SUM(STOCK_COUNT), 0) AS BIGINT) FROM TB_STOCK WHERE COMMODITY_ID = ?"),
+        {I(partId)});
+    return r.At(0, 0).AsInt64();
 }
 
 std::optional<qint64> ReadLotStock(TConPool& pool, qint64 lotId)

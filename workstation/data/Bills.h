@@ -67,10 +67,14 @@ struct TStorageSaved {
 
 // ---- Sales and checkout ------------------------------------------------------------------
 
+// A line names either the lot it is taken from (chosen by hand) or, with StockId 0, only the
+// part: then the writer takes the count from the part's lots oldest first (by lot ID, the order
+// they came in), over as many lots as it needs, one sales row per lot, each at the line's price.
 struct TSalesLine {
-    qint64 StockId = 0;   // the lot the part is taken from
+    qint64 StockId = 0;   // the lot the part is taken from; 0: the part's oldest lots
     QString Count;   // whole number > 0
     QString Price;   // sale price, exact decimal >= 0
+    qint64 CommodityId = 0;   // the part, when StockId is 0
 };
 
 struct TSalesBill {
@@ -80,7 +84,11 @@ struct TSalesBill {
 
 struct TSalesSaved {
     qint64 BillNo = 0;   // 0 when no line was written
-    QVector<qint64> LineIds;   // TB_SALES.ID, one per line in order
+    // TB_SALES.ID of each row written, in the order of the lines; a line taken from several
+    // lots gives one row per lot, oldest lot first.
+    QVector<qint64> LineIds;
+    QVector<qint64> LotIds;   // the lot of each row
+    QVector<int> LineOf;   // the index in the lines of each row
 };
 
 // Each checks the operator's right (新增 of the function) and writes its operation-log row with
@@ -94,8 +102,10 @@ TStorageSaved SaveStorageBill(TConPool& pool, const TStorageBill& bill);
 TSalesSaved SaveSalesBill(TConPool& pool, const TSalesBill& bill);
 
 // For the money writers (Money.cpp): the lines of a sales bill of the given type (0: a counter
-// sale, else the repair order's ID), written inside the caller's transaction: every lot is checked
-// for the whole bill first, then each line takes its count off its lot. Throws TBillRefused.
+// sale, else the repair order's ID), written inside the caller's transaction: every lot is read
+// with a lock and checked for the whole bill first (lines chosen by hand take their lots first,
+// the others the part's oldest lots left), then each row takes its count off its lot. A part
+// whose lots do not hold what the bill wants is refused. Throws TBillRefused.
 TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qint64 salesType, qint64 operatorId);
 // Puts a count taken back (a line removed, voided or returned) onto its lot, inside the caller's
 // transaction.
@@ -162,11 +172,15 @@ QVector<TSalesLineRead> ReadCheckoutLines(TConPool& pool, qint64 repairId);
 // The refusals of lines that take more than their lot holds, or whose lot is gone, as the
 // writer says them and the windows say them when a line is added.
 QString ShortOfStockText(qint64 lotId, const QString& partName, qint64 held, qint64 wanted);
+// The same for a line taken from a part's oldest lots: what all its lots hold.
+QString PartShortText(qint64 partId, const QString& partName, qint64 held, qint64 wanted);
 QString LotGoneText(qint64 lotId);
 
 // What the lot holds now, as committed; nothing when there is no such lot (carried forward).
 // Throws TFbError.
 std::optional<qint64> ReadLotStock(TConPool& pool, qint64 lotId);
+// What all the lots of the part hold now, as committed; 0 for a part without lots. Throws TFbError.
+qint64 ReadPartStock(TConPool& pool, qint64 partId);
 
 // What is wrong with the stock, one Chinese sentence per finding; empty when all is well:
 // a part whose lots do not add up to what came in minus what went out (lots removed by the

@@ -542,3 +542,42 @@ TCondition FindCondition(const QVector<TFindTerm>& terms, const QVector<TFindFie
     }
     return c;
 }
+
+// ---- Every row, for the export ----------------------------------------------------------
+
+bool TData::ForEachRow(const std::function<bool(const QStringList&)>& each)
+{
+    if (!DataSet)
+        return true;
+    // The data set is lent to the whole list and given back to its page, so that PageRows (and
+    // what a source adds to it) makes the texts exactly as the grid shows them.
+    const QString pageText = DataSet->CommandText();
+    const QVector<TFbValue> pageParams = DataSet->Params();
+    const bool wasOpen = DataSet->Active();
+    const int recNo = DataSet->RecNo();
+    const auto giveBack = [&] {
+        DataSet->Close();
+        DataSet->SetCommandText(pageText);
+        DataSet->SetParams(pageParams);
+        if (wasOpen) {
+            DataSet->Open();
+            DataSet->SetRecNo(recNo);
+        }
+    };
+    QVector<QStringList> rows;
+    try {
+        DataSet->Close();
+        DataSet->SetCommandText(ListSQL());
+        DataSet->SetParams(FBaseParams + FFilterParams);
+        DataSet->Open();
+        rows = PageRows();
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    for (const QStringList& row : rows)
+        if (!each(row))
+            return false;
+    return true;
+}

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // One column of a list and its edit value.
 struct TRecInfo {
     QString Key;   // ID of the value chosen for a lookup column
@@ -145,6 +147,12 @@ public:
     void LastPage();
     // Runs the current page's text again; false when nothing is open.
     bool Refresh();
+
+    // Every record of the list, every page of it (base SELECT, condition and filter, in the
+    // list's order), each as PageRows gives a record, handed to each until it returns false:
+    // false then. The whole list is read at once; the current page is read again afterwards.
+    // For the export. Throws TFbError.
+    bool ForEachRow(const std::function<bool(const QStringList&)>& each);
 
     // The list text (base SELECT and filter, no paging) and the count text made from it.
     QString ListSQL() const;

@@ -13,7 +13,7 @@
 // or pair of the text, in part order, and checks each part's whole name with LIKE. The pair
 // with the fewest entries is taken, so a text that matches few parts reads few, and one that
 // matches none is answered by the count of an empty entry list. Rows come in part order (for
-// Stock: part, then lot) and a fetch continues after the last key shown, never by skipping.
+// Lots: part, then lot) and a fetch continues after the last key shown, never by skipping.
 namespace {
 
 // TB_COMMODITY.COMMODITY_NAME holds at most this many characters: a longer text is in no name.
@@ -71,9 +71,41 @@ const char* const CommodityBlock =
     "  END "
     "END";
 
+// Each matching part that has lots holding stock, once: what they hold together, its oldest
+// such lot and that lot's reference price. The sums run on the index of the part's lots.
+const char* const PartStockBlock =
+    "EXECUTE BLOCK (N INTEGER = ?, GRAM VARCHAR(2) = ?, AFTER_PART INTEGER = ?, PATTERN {PATTERN} = ?) "
+    "RETURNS (COMMODITY_ID INTEGER, COMMODITY_NAME VARCHAR(32), UNIT_NAME VARCHAR(32), "
+    "STANDARD_NAME VARCHAR(32), REFER_PRICE NUMERIC(15,2), STOCK_COUNT BIGINT, LOT_ID INTEGER, "
+    "LOT_COUNT INTEGER) AS "
+    "DECLARE PART INTEGER; DECLARE NAME VARCHAR(32); DECLARE UNIT_ID INTEGER; DECLARE STANDARD_ID INTEGER; "
+    "BEGIN "
+    "  IF (N <= 0) THEN EXIT; "
+    "  {PARTS} "
+    "  BEGIN "
+    "    {PART} "
+    "    BEGIN "
+    "      SELECT COUNT(*), SUM(K.STOCK_COUNT), MIN(K.ID) FROM TB_STOCK K "
+    "        WHERE K.COMMODITY_ID = :PART AND K.STOCK_COUNT > 0 "
+    "        INTO :LOT_COUNT, :STOCK_COUNT, :LOT_ID; "
+    "      IF (LOT_COUNT > 0) THEN "
+    "      BEGIN "
+    "        COMMODITY_ID = PART; COMMODITY_NAME = NAME; "
+    "        REFER_PRICE = COALESCE((SELECT G.REFER_PRICE FROM TB_STOCK K JOIN TB_STORAGE G ON G.ID = K.STORAGE_ID "
+    "                                WHERE K.ID = :LOT_ID), 0); "
+    "        UNIT_NAME = COALESCE((SELECT U.UNIT_NAME FROM TB_UNIT U WHERE U.ID = :UNIT_ID), ''); "
+    "        STANDARD_NAME = COALESCE((SELECT S.STANDARD_NAME FROM TB_STANDARD S WHERE S.ID = :STANDARD_ID), ''); "
+    "        SUSPEND; "
+    "        N = N - 1; "
+    "        IF (N <= 0) THEN EXIT; "
+    "      END "
+    "    END "
+    "  END "
+    "END";
+
 // The lots of each matching part that hold stock, in lot order; the last part shown may
 // have more lots, so a further fetch starts at that part again, after its last lot.
-const char* const StockBlock =
+const char* const LotsBlock =
     "EXECUTE BLOCK (N INTEGER = ?, GRAM VARCHAR(2) = ?, AFTER_PART INTEGER = ?, PATTERN {PATTERN} = ?, "
     "AFTER_LOT INTEGER = ?) "
     "RETURNS (ID INTEGER, COMMODITY_ID INTEGER, COMMODITY_NAME VARCHAR(32), UNIT_NAME VARCHAR(32), "
@@ -208,18 +240,19 @@ QString TPartSearch::ChooseGram(const QStringList& grams, bool* none)
 
 TFbResult TPartSearch::Fetch(int rows)
 {
-    const bool stock = FSource == TPartSource::Stock;
-    QString sql = QString::fromLatin1(stock ? StockBlock : CommodityBlock);
+    const bool lots = FSource == TPartSource::Lots;
+    const char* block = lots ? LotsBlock : FSource == TPartSource::Stock ? PartStockBlock : CommodityBlock;
+    QString sql = QString::fromLatin1(block);
     QString parts = QString::fromLatin1(FGram.isEmpty() ? AllParts : GramParts);
-    // The catalogue goes on after the last part shown; the lots at the last part, after its lot.
-    parts.replace(QLatin1String("{AFTER}"), stock ? QLatin1String(">=") : QLatin1String(">"));
+    // The parts go on after the last part shown; the lots at the last part, after its lot.
+    parts.replace(QLatin1String("{AFTER}"), lots ? QLatin1String(">=") : QLatin1String(">"));
     sql.replace(QLatin1String("{PARTS}"), parts)
         .replace(QLatin1String("{PART}"), QLatin1String(ThePart))
         .replace(QLatin1String("{PATTERN}"), QLatin1String(PatternType));
     // One row more than shown tells whether there are more.
     QVector<TFbValue> params = {TFbValue::FromInt(rows + 1), FGram.isEmpty() ? TFbValue() : TFbValue::FromText(FGram),
                                 TFbValue::FromInt(FLastPart), TFbValue::FromText(ContainsPattern(FText))};
-    if (stock)
+    if (lots)
         params << TFbValue::FromInt(FLastLot);
     return FPool.Execute(sql, params);
 }
@@ -231,11 +264,11 @@ void TPartSearch::Keep(TFbResult& r, int rows)
     const int keep = FAtEnd ? got : rows;
     const size_t width = size_t(r.Columns.size());
     if (keep > 0) {
-        const int part = r.ColumnIndex(FSource == TPartSource::Stock ? QStringLiteral("COMMODITY_ID")
-                                                                      : QStringLiteral("ID"));
-        const int lot = r.ColumnIndex(QStringLiteral("ID"));
+        const int part = r.ColumnIndex(FSource == TPartSource::Commodity ? QStringLiteral("ID")
+                                                                          : QStringLiteral("COMMODITY_ID"));
         FLastPart = r.At(keep - 1, part).AsInt64();
-        FLastLot = r.At(keep - 1, lot).AsInt64();
+        if (FSource == TPartSource::Lots)
+            FLastLot = r.At(keep - 1, r.ColumnIndex(QStringLiteral("ID"))).AsInt64();
     }
     r.Cells.resize(size_t(keep) * width);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The part search of the bill windows: as the user types, the lots that still hold stock (a
-// sale, a checkout) or the catalogue parts (a stock-in) whose name contains the typed text,
-// fetched a screenful at a time. The text is bound; %, _ and \ match as themselves. The rows
-// come in part order (Stock: part, then lot), looked up through the name index of the parts
-// (TB_COMMODITY_GRAM), so a keystroke reads about as many rows as it shows.
+// The part search of the bill windows: as the user types, the parts in stock (a sale, a
+// checkout: one row per part, or one per lot when the lot is chosen by hand) or the catalogue
+// parts (a stock-in) whose name contains the typed text, fetched a screenful at a time. The
+// text is bound; %, _ and \ match as themselves. The rows come in part order (Lots: part, then
+// lot), looked up through the name index of the parts (TB_COMMODITY_GRAM), so a keystroke
+// reads about as many rows as it shows.
 #include "FbClient.h"
 
 #include <QHash>
@@ -13,9 +14,15 @@
 class TConPool;
 
 enum class TPartSource {
-    // Columns as V_STOCK: ID, COMMODITY_ID, COMMODITY_NAME, UNIT_NAME, STANDARD_NAME,
-    // REFER_PRICE, STOCK_COUNT. Only lots holding more than 0.
+    // One row per part that has lots holding more than 0: COMMODITY_ID, COMMODITY_NAME,
+    // UNIT_NAME, STANDARD_NAME, REFER_PRICE, STOCK_COUNT, LOT_ID, LOT_COUNT. STOCK_COUNT is what
+    // all its lots hold; LOT_ID its oldest such lot (the lowest ID), which a sale takes from
+    // first, and REFER_PRICE that lot's 参考价: the price a line is charged unless typed
+    // otherwise. LOT_COUNT: how many lots hold stock.
     Stock,
+    // One row per lot holding more than 0, for choosing a lot by hand. Columns as V_STOCK: ID,
+    // COMMODITY_ID, COMMODITY_NAME, UNIT_NAME, STANDARD_NAME, REFER_PRICE, STOCK_COUNT.
+    Lots,
     // Columns as V_COMMODITY: ID, COMMODITY_NAME, UNIT_ID, UNIT_NAME, STANDARD_ID, STANDARD_NAME.
     Commodity
 };
@@ -59,7 +66,7 @@ private:
     TFbResult FResult;
     bool FAtEnd = true;
     QString FGram;   // the index entry walked; empty: every name is read
-    qint64 FLastPart = 0;   // the key of the last row fetched: its part and (Stock) its lot
+    qint64 FLastPart = 0;   // the key of the last row fetched: its part and (Lots) its lot
     qint64 FLastLot = 0;
     QHash<QString, double> FCounts;   // how many parts each index entry holds, as last judged
 };

@@ -4,7 +4,9 @@
 #include "Modules.h"
 #include "StringGrid.h"
 
-#include <QFile>
+#include "DataHead.h"
+
+#include <QSaveFile>
 
 namespace FunctionTexts {
 const QString NotYet = QStringLiteral("“%1”的窗口尚未提供，请等待新的版本。");
@@ -64,23 +66,68 @@ QString ExportLine(const QStringList& cells)
     return line;
 }
 
+namespace {
+
+QString OpenFailed(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("无法打开文件 %1：%2").arg(fileName, why);
+}
+
+bool WriteLine(QSaveFile& file, const QStringList& cells)
+{
+    const QByteArray line = Gbk::Encode(ExportLine(cells)) + "\r\n";
+    return file.write(line) == line.size();
+}
+
+}   // namespace
+
 bool ExportGridToFile(const TStringGrid* grid, const QString& fileName, QString* error)
 {
-    QFile file(fileName);
-    const bool exists = file.exists();
-    if (!file.open(exists ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("无法打开文件 %1：%2").arg(fileName, file.errorString());
+            *error = OpenFailed(fileName, file.errorString());
         return false;
     }
     bool written = true;
-    for (int r = exists ? 1 : 0; r < grid->RowCount() && written; ++r) {
-        const QByteArray line = Gbk::Encode(ExportLine(grid->RowTexts(r))) + "\r\n";
-        written = file.write(line) == line.size();
-    }
-    if (written && file.flush())
+    for (int r = 0; r < grid->RowCount() && written; ++r)
+        written = WriteLine(file, grid->RowTexts(r));
+    if (written && file.commit())
         return true;
     if (error)
         *error = QStringLiteral("写入文件 %1 失败：%2").arg(fileName, file.errorString());
     return false;
+}
+
+TExportResult ExportListToFile(TData& list, const QString& fileName, const std::function<bool(int)>& progress,
+                               QString* error)
+{
+    QSaveFile file(fileName);   // a temporary file, renamed by commit(); dropped otherwise
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = OpenFailed(fileName, file.errorString());
+        return TExportResult::Failed;
+    }
+    QStringList captions;
+    for (const TData::TGridColumn& c : list.GridColumns())
+        captions << c.Caption;
+    bool written = WriteLine(file, captions);
+    bool cancelled = false;
+    int done = 0;
+    if (written)
+        list.ForEachRow([&](const QStringList& row) {
+            written = WriteLine(file, row);
+            ++done;
+            cancelled = written && progress && !progress(done);
+            return written && !cancelled;
+        });
+    if (cancelled) {
+        file.cancelWriting();
+        return TExportResult::Cancelled;
+    }
+    if (written && file.commit())
+        return TExportResult::Done;
+    if (error)
+        *error = QStringLiteral("写入文件 %1 失败：%2").arg(fileName, file.errorString());
+    return TExportResult::Failed;
 }

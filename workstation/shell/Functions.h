@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <functional>
+
+class TData;
 class TStringGrid;
 
 namespace FunctionTexts {
@@ -22,7 +25,16 @@ bool OpenModule(TFunction function, int mode, TData* list);
 // character at or below it, a double quote or a comma written in double quotes (inner
 // quotes doubled), every comma becoming a tab. No line end.
 QString ExportLine(const QStringList& cells);
-// Writes the grid into a GBK text file, CR LF line ends: a new file gets the caption row
-// first, an existing one gets the data rows appended. False with the reason on a file error;
-// lines written before it stay.
+// Writes the grid into a GBK text file, caption row first, CR LF line ends, replacing a file
+// of that name once everything is written. False with the reason on a file error; the file
+// that was there is then left as it was.
 bool ExportGridToFile(const TStringGrid* grid, const QString& fileName, QString* error);
+
+// The export of a whole list: every page of it as filtered, the caption row first, as
+// ExportGridToFile writes a grid. The rows go to a temporary file beside it that takes the
+// name only when all are written, so a cancelled or failed export leaves no half file and the
+// file that was there untouched. progress(rows written so far) is called as it goes; false
+// cancels. Throws TFbError when the list cannot be read (nothing written then either).
+enum class TExportResult { Done, Cancelled, Failed };
+TExportResult ExportListToFile(TData& list, const QString& fileName, const std::function<bool(int)>& progress,
+                               QString* error);

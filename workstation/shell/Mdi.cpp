@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -590,12 +591,47 @@ void TfrmMdi::ExportGrid()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".xls");
+    if (QFileInfo::exists(file)
+        && AskYesNo(QStringLiteral("文件“%1”已经存在，是否替换它？").arg(QDir::toNativeSeparators(file)),
+                    Texts::CaptionQuestion)
+               != TMsgAnswer::Yes)
+        return;
     QString error;
-    if (!ExportGridToFile(FGrid, file, &error)) {
-        ShowError(error);
+    if (!FCurrent) {   // no list chosen yet: the empty grid
+        if (!ExportGridToFile(FGrid, file, &error))
+            ShowError(error);
+        else
+            ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
-    ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
+    // Every page of the list as filtered, not only the one shown.
+    QProgressDialog progress(QStringLiteral("正在导出到 %1 ……").arg(QDir::toNativeSeparators(file)),
+                             QStringLiteral("取消"), 0, qMax(1, FCurrent->TotalCount), this);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    const TExportResult done = ExportListToFile(
+        *FCurrent, file,
+        [&](int rows) {
+            // A list may have grown since it was counted.
+            if (rows >= progress.maximum())
+                progress.setMaximum(rows + 1);
+            if (rows % 50 == 0 || rows == FCurrent->TotalCount)
+                progress.setValue(rows);   // a modal progress dialog handles its events here
+            return !progress.wasCanceled();
+        },
+        &error);
+    progress.close();
+    switch (done) {
+    case TExportResult::Done: ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information); break;
+    case TExportResult::Cancelled:
+        ShowMsg(QStringLiteral("导出已取消，没有写入文件。"), Texts::CaptionInfo, TMsgIcon::Information);
+        break;
+    case TExportResult::Failed: ShowError(error); break;
+    }
 }
 
 void TfrmMdi::mnuClearStockClick()

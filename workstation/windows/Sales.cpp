@@ -13,8 +13,14 @@
 #include "StringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 
 const QString TfraSales::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，并双击查询结果选择要销售的库存配件！");
+const QString TfraSales::OldestLots = QStringLiteral("先进先出");
+const QStringList TfraSales::PartFields = {"COMMODITY_ID", "COMMODITY_NAME", "UNIT_NAME", "STANDARD_NAME",
+                                          "REFER_PRICE", "STOCK_COUNT", "LOT_COUNT"};
+const QStringList TfraSales::LotFields = {"ID", "COMMODITY_ID", "COMMODITY_NAME", "UNIT_NAME",
+                                         "STANDARD_NAME", "REFER_PRICE", "STOCK_COUNT"};
 
 namespace {
 
@@ -22,12 +28,15 @@ const TGridColumn ListHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"�
                                {"销售价", 70},   {"单位", 50},     {"规格", 50},     {"记录号", 60}};
 const TGridColumn InfoHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150},
                                {"单位", 50},     {"规格", 50},     {"库存数量", 70}};
-// The lot search's columns, in the order the search returns them.
-const TGridColumn FoundHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"单位", 50},
-                                {"规格", 50},     {"参考售价", 80}, {"库存数量", 80}};
-const char* const FoundFields[] = {"ID",           "COMMODITY_ID", "COMMODITY_NAME", "UNIT_NAME",
-                                   "STANDARD_NAME", "REFER_PRICE",  "STOCK_COUNT"};
-enum { fndStock, fndCommodity, fndName, fndUnit, fndStandard, fndPrice, fndHeld, FoundCount };
+// The search's columns, as PartFields and LotFields. A part shows once, with what all its lots
+// hold and the price of the oldest lot, which a line takes from first; its lot count tells
+// whether choosing by lot would show more.
+const TGridColumn PartHeads[] = {{"商品编码", 70}, {"商品名", 150}, {"单位", 50},     {"规格", 50},
+                               {"售价", 80},     {"库存数量", 80}, {"批次数", 60}};
+enum { prtCommodity, prtName, prtUnit, prtStandard, prtPrice, prtHeld, prtLots };
+const TGridColumn LotHeads[] = {{"库存编码", 70}, {"商品编码", 70}, {"商品名", 150}, {"单位", 50},
+                              {"规格", 50},     {"参考售价", 80}, {"库存数量", 80}};
+enum { fndStock, fndCommodity, fndName, fndUnit, fndStandard, fndPrice, fndHeld };
 
 TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w, const QString& text)
 {
@@ -55,6 +64,9 @@ TfraSales::TfraSales(QWidget* parent)
     edtFind = Field(QStringLiteral("查询商品"), pnl1, 80, 8, 220, QString());
     edtOutCount = Field(QStringLiteral("销售数量"), pnl1, 80, 38, 120, QStringLiteral("1"));
     edtOutPrice = Field(QStringLiteral("销售价"), pnl1, 290, 38, 120, QStringLiteral("0"));
+    chkByLot = new QCheckBox(QStringLiteral("按批次选择"), pnl1);
+    chkByLot->setGeometry(430, 38, 120, 22);
+    chkByLot->setFocusPolicy(Qt::ClickFocus);
     strgrdInfo = new TStringGrid(pnl1);
     strgrdInfo->setGeometry(4, 68, 612, 56);
     strgrdInfo->setFocusPolicy(Qt::NoFocus);
@@ -78,7 +90,7 @@ TfraSales::TfraSales(QWidget* parent)
     dbgrdFind->setGeometry(4, 68, 612, 220);
     dbgrdFind->SetDefaultRowHeight(18);
     dbgrdFind->setAccessibleName(QStringLiteral("查询结果"));
-    SetGridCaptions(dbgrdFind, FoundHeads);
+    SetGridCaptions(dbgrdFind, PartHeads);
     dbgrdFind->raise();
 
     WriteHeaders();
@@ -92,6 +104,7 @@ TfraSales::TfraSales(QWidget* parent)
 
     connect(edtFind, &QLineEdit::textChanged, this, Guarded([this](const QString&) { edtFindChange(); }));
     connect(dbgrdFind, &TFindGrid::Chosen, this, Guarded([this](int) { dbgrdFindDblClick(); }));
+    connect(chkByLot, &QCheckBox::toggled, this, Guarded([this](bool) { ByLotToggled(); }));
     connect(dtbSub, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSubClick(); }));
     connect(strgrdList, &TStringGrid::CellClicked, this, Guarded([this](int, int) { strgrdListClick(); }));
     edtFind->installEventFilter(this);
@@ -161,11 +174,13 @@ void TfraSales::ShowOrderLines(const QVector<TSalesLineRead>& lines)
 void TfraSales::OpenStockSearch()
 {
     if (!FSearch && Pool) {
-        FSearch = std::make_unique<TPartSearch>(*Pool, TPartSource::Stock);
-        QStringList fields;
-        for (const char* f : FoundFields)
-            fields << QString::fromLatin1(f);
-        dbgrdFind->SetSearch(FSearch.get(), fields);
+        const bool byLot = chkByLot->isChecked();
+        FSearch = std::make_unique<TPartSearch>(*Pool, byLot ? TPartSource::Lots : TPartSource::Stock);
+        if (byLot)
+            SetGridCaptions(dbgrdFind, LotHeads);
+        else
+            SetGridCaptions(dbgrdFind, PartHeads);
+        dbgrdFind->SetSearch(FSearch.get(), byLot ? LotFields : PartFields);
     }
 }
 
@@ -182,6 +197,7 @@ void TfraSales::SetReadOnly(bool on)
 {
     FReadOnly = on;
     edtFind->setEnabled(!on);
+    chkByLot->setEnabled(!on);
     edtOutCount->setEnabled(!on);
     edtOutPrice->setEnabled(!on);
     dtbSub->SetEnableds(on ? TOptions(0) : OptionBit(opAddToList));
@@ -204,12 +220,34 @@ void TfraSales::edtFindChange()
     dbgrdFind->Find(edtFind->text());
 }
 
+void TfraSales::ByLotToggled()
+{
+    // The search starts again in the other kind, for the text typed.
+    if (!StockOpen() || FReadOnly)
+        return;
+    CloseStockSearch();
+    OpenStockSearch();
+    if (!edtFind->text().isEmpty())
+        dbgrdFind->Find(edtFind->text());
+}
+
 void TfraSales::dbgrdFindDblClick()
 {
     const int row = dbgrdFind->Row();
-    if (FReadOnly || row <= 0 || dbgrdFind->Cells(fndStock, row).isEmpty())
+    if (FReadOnly || row <= 0 || dbgrdFind->Cells(0, row).isEmpty())
         return;
     const auto found = [&](int c) { return dbgrdFind->Cells(c, row); };
+    if (FSearch && FSearch->Source() == TPartSource::Stock) {
+        strgrdInfo->SetCells(infStock, 1, OldestLots);
+        strgrdInfo->SetCells(infCommodity, 1, found(prtCommodity));
+        strgrdInfo->SetCells(infName, 1, found(prtName));
+        strgrdInfo->SetCells(infUnit, 1, found(prtUnit));
+        strgrdInfo->SetCells(infStandard, 1, found(prtStandard));
+        strgrdInfo->SetCells(infHeld, 1, found(prtHeld));
+        edtOutPrice->setText(found(prtPrice));
+        dbgrdFind->hide();
+        return;
+    }
     strgrdInfo->SetCells(infStock, 1, found(fndStock));
     strgrdInfo->SetCells(infCommodity, 1, found(fndCommodity));
     strgrdInfo->SetCells(infName, 1, found(fndName));
@@ -279,6 +317,30 @@ bool TfraSales::StockSuffices(qint64 lot, qint64 count, int skipRow)
     return false;
 }
 
+bool TfraSales::PartSuffices(qint64 part, qint64 count, int skipRow)
+{
+    // Every new line of the part counts, by lot or not; saved lines have left the lots already
+    // and those taken back return with the save.
+    const QString key = QString::number(part);
+    qint64 back = 0;
+    for (const TRemoved& r : FRemoved)
+        if (r.Part == part)
+            back += r.Count;
+    if (skipRow > 0 && !strgrdList->Cells(colRecord, skipRow).isEmpty()
+        && strgrdList->Cells(colCommodity, skipRow) == key)
+        back += strgrdList->Cells(colCount, skipRow).toLongLong();
+    qint64 wanted = count;
+    for (int row = 1; row < strgrdList->RowCount(); ++row)
+        if (row != skipRow && strgrdList->Cells(colRecord, row).isEmpty()
+            && !strgrdList->Cells(colStock, row).isEmpty() && strgrdList->Cells(colCommodity, row) == key)
+            wanted += strgrdList->Cells(colCount, row).toLongLong();
+    const qint64 held = ReadPartStock(*Pool, part);
+    if (wanted <= held + back)
+        return true;
+    ShowWarning(PartShortText(part, strgrdInfo->Cells(infName, 1), held + back, wanted));
+    return false;
+}
+
 bool TfraSales::EntryValid()
 {
     for (TLabeledEdit* e : {edtOutCount, edtOutPrice}) {
@@ -291,13 +353,16 @@ bool TfraSales::EntryValid()
         }
     }
     bool chosen = false;
-    const qint64 lot = strgrdInfo->Cells(infStock, 1).toLongLong(&chosen);
+    const bool oldest = strgrdInfo->Cells(infStock, 1) == OldestLots;
+    const qint64 key = (oldest ? strgrdInfo->Cells(infCommodity, 1) : strgrdInfo->Cells(infStock, 1)).toLongLong(&chosen);
     if (!chosen) {
         ShowWarning(NoPartChosen);
         edtFind->setFocus();
         return false;
     }
-    if (!StockSuffices(lot, edtOutCount->text().trimmed().toLongLong(), FEditingLine ? FEditRow : 0)) {
+    const qint64 count = edtOutCount->text().trimmed().toLongLong();
+    const int skip = FEditingLine ? FEditRow : 0;
+    if (!(oldest ? PartSuffices(key, count, skip) : StockSuffices(key, count, skip))) {
         edtOutCount->setFocus();
         edtOutCount->selectAll();
         return false;
@@ -358,7 +423,8 @@ void TfraSales::DeleteLine()
         return;
     const int row = strgrdList->Row();
     const TRemoved before = {strgrdList->Cells(colRecord, row).toLongLong(), strgrdList->Cells(colStock, row).toLongLong(),
-                             strgrdList->Cells(colCount, row).toLongLong()};
+                             strgrdList->Cells(colCount, row).toLongLong(),
+                             strgrdList->Cells(colCommodity, row).toLongLong()};
     if (!DeleteGridRow(strgrdList))
         return;
     if (before.Id > 0)
@@ -379,7 +445,8 @@ void TfraSales::NoteRemoved(int row)
 {
     const qint64 id = strgrdList->Cells(colRecord, row).toLongLong();
     if (id > 0)
-        FRemoved.push_back({id, strgrdList->Cells(colStock, row).toLongLong(), strgrdList->Cells(colCount, row).toLongLong()});
+        FRemoved.push_back({id, strgrdList->Cells(colStock, row).toLongLong(), strgrdList->Cells(colCount, row).toLongLong(),
+                            strgrdList->Cells(colCommodity, row).toLongLong()});
 }
 
 QVector<TSalesLine> TfraSales::Lines() const
@@ -389,7 +456,11 @@ QVector<TSalesLine> TfraSales::Lines() const
         const QString lot = strgrdList->Cells(colStock, row);
         if (lot.isEmpty() || !strgrdList->Cells(colRecord, row).isEmpty())
             continue;
-        lines.push_back({lot.toLongLong(), strgrdList->Cells(colCount, row), strgrdList->Cells(colPrice, row)});
+        if (lot == OldestLots)
+            lines.push_back({0, strgrdList->Cells(colCount, row), strgrdList->Cells(colPrice, row),
+                             strgrdList->Cells(colCommodity, row).toLongLong()});
+        else
+            lines.push_back({lot.toLongLong(), strgrdList->Cells(colCount, row), strgrdList->Cells(colPrice, row)});
     }
     return lines;
 }

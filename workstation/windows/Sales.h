@@ -17,6 +17,7 @@ class TConPool;
 class TData;
 class TDataToolBar;
 class TLabeledEdit;
+class QCheckBox;
 class TPartSearch;
 class TStringGrid;
 
@@ -34,10 +35,14 @@ public:
     QFrame* pnl2;
     TDataToolBar* dtbSub;
     TStringGrid* strgrdList;   // the bill's lines
-    TFindGrid* dbgrdFind;   // the lots found, hidden until a search finds some
+    TFindGrid* dbgrdFind;   // the parts (or lots) found, hidden until a search finds some
+    // Off: the search shows each part once and a line takes from its oldest lots at the save;
+    // on: the search shows the lots and a line takes from the lot chosen.
+    QCheckBox* chkByLot;
 
     // The columns of strgrdList. colRecord: the line's TB_SALES.ID once it is saved, empty for a
-    // line entered now.
+    // line entered now. colStock: the lot, or OldestLots for a line the save takes from the
+    // part's oldest lots (one saved row per lot it touches).
     enum { colStock, colCommodity, colName, colCount, colPrice, colUnit, colStandard, colRecord, ListColumns };
     // The columns of strgrdInfo.
     enum { infStock, infCommodity, infName, infUnit, infStandard, infHeld, InfoColumns };
@@ -87,6 +92,10 @@ public:
     bool ChooseByEnter();
 
     static const QString NoPartChosen;
+    static const QString OldestLots;   // "先进先出"
+    // The search's columns in part mode and in lot mode.
+    static const QStringList PartFields;
+    static const QStringList LotFields;
 
 signals:
     // A line was added, changed or removed, or the list loaded: the totals are shown again.
@@ -106,6 +115,10 @@ private:
     // Whether the lot holds count besides the other new lines on it (skipRow aside), by what the
     // database says it holds now and what the removed saved lines give back. Throws TFbError.
     bool StockSuffices(qint64 lot, qint64 count, int skipRow);
+    // The same for a line taken from the part's oldest lots: what all its lots hold now, with
+    // every other new line of the part and the removed saved lines of it. Throws TFbError.
+    bool PartSuffices(qint64 part, qint64 count, int skipRow);
+    void ByLotToggled();
     int LineCount() const;   // lines holding a lot
     // A saved line leaving the list: what it took goes back to its lot on the save.
     void NoteRemoved(int row);
@@ -114,6 +127,7 @@ private:
         qint64 Id = 0;
         qint64 Lot = 0;
         qint64 Count = 0;
+        qint64 Part = 0;
     };
     QVector<TRemoved> FRemoved;
 

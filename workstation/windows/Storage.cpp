@@ -39,11 +39,13 @@ struct TFindColumn {
     int Width;
     const char* Field;
 };
-const TFindColumn FindColumns[] = {{"商品编码", 80, "ID"},          {"商品名", 150, "COMMODITY_NAME"},
-                                   {"单位编号", 50, "UNIT_ID"},     {"单位", 50, "UNIT_NAME"},
-                                   {"规格编号", 50, "STANDARD_ID"}, {"规格", 50, "STANDARD_NAME"}};
+// The unit's and size's keys are the database's own, not shown.
+const TFindColumn FindColumns[] = {{"商品编码", 80, "ID"},
+                                   {"商品名", 150, "COMMODITY_NAME"},
+                                   {"单位", 50, "UNIT_NAME"},
+                                   {"规格", 50, "STANDARD_NAME"}};
 constexpr int FindColumnCount = int(sizeof(FindColumns) / sizeof(FindColumns[0]));
-enum { FindId = 0, FindName = 1, FindUnit = 3, FindStandard = 5 };
+enum { FindId = 0, FindName = 1, FindUnit = 2, FindStandard = 3 };
 
 TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w, const QString& text = QString())
 {

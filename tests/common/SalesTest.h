@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QToolButton>
+#include <QCheckBox>
 #include <QtTest>
 
 #include <functional>
@@ -74,9 +75,11 @@ inline int RowOf(const TStringGrid* grid, const QString& text)
     return 0;
 }
 
-// Types the search text and double-clicks the found lot, as the user chooses a part.
+// Chooses a lot by hand: 按批次选择 ticked, types the search text and double-clicks the
+// found lot.
 inline void ChooseLot(TfraSales* f, const QString& text, qint64 lot)
 {
+    f->chkByLot->setChecked(true);
     f->edtFind->clear();   // typed anew, as the same text again finds nothing new
     f->edtFind->setText(text);
     QVERIFY2(f->dbgrdFind->isVisible(), qPrintable(text));
@@ -89,6 +92,26 @@ inline void ChooseLot(TfraSales* f, const QString& text, qint64 lot)
     QTest::mouseDClick(f->dbgrdFind->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(f->dbgrdFind->isHidden());
     QCOMPARE(f->strgrdInfo->Cells(TfraSales::infStock, 1), QString::number(lot));
+}
+
+// Chooses a part, its count to be taken from its oldest lots: 按批次选择 not ticked, the
+// search text typed and the found part double-clicked.
+inline void ChoosePart(TfraSales* f, const QString& text, qint64 part)
+{
+    f->chkByLot->setChecked(false);
+    f->edtFind->clear();
+    f->edtFind->setText(text);
+    QVERIFY2(f->dbgrdFind->isVisible(), qPrintable(text));
+    const int row = RowOf(f->dbgrdFind, QString::number(part));
+    QVERIFY2(row > 0, qPrintable(QStringLiteral("part %1 not found by %2").arg(part).arg(text)));
+    QTableWidgetItem* item = f->dbgrdFind->item(row - 1, 0);
+    f->dbgrdFind->scrollToItem(item);
+    const QPoint at = f->dbgrdFind->visualItemRect(item).center();
+    QTest::mouseClick(f->dbgrdFind->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f->dbgrdFind->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(f->dbgrdFind->isHidden());
+    QCOMPARE(f->strgrdInfo->Cells(TfraSales::infStock, 1), TfraSales::OldestLots);
+    QCOMPARE(f->strgrdInfo->Cells(TfraSales::infCommodity, 1), QString::number(part));
 }
 
 // Count and price typed, then 加入.

@@ -63,7 +63,8 @@ QString State(TFbConnection& c)
                     "(SELECT LIST(ID || ':' || IS_PAY || ':' || PAID) FROM TB_REPAIR) FROM RDB$DATABASE"));
 }
 
-// A desk: one command a line, one answer a line. "S lot count" sells, "C order lot count"
+// A desk: one command a line, one answer a line. "S lot count" sells, "P lot count" sells
+// from the oldest lots of that lot's part, "C order lot count"
 // checks an order out, "B lines rounds" saves rounds of big stock-in and sales bills and
 // says "saved N" after each. Answers: "OK <bill>", "REFUSED <text>", "ERR <text>".
 int RunDesk(const QString& location)
@@ -83,6 +84,16 @@ int RunDesk(const QString& location)
                 TSalesBill b;
                 b.OperatorId = 1;
                 b.Lines = {{w[1].toLongLong(), w[2], QStringLiteral("15")}};
+                answer = QStringLiteral("OK %1").arg(SaveSalesBill(pool, b).BillNo);
+            } else if (w[0] == QLatin1String("P") && w.size() == 3) {
+                // The part of that lot, from its oldest lots.
+                TSalesBill b;
+                b.OperatorId = 1;
+                const qint64 part = pool.Execute(QStringLiteral("SELECT COMMODITY_ID FROM TB_STOCK WHERE ID = ?"),
+                                                 {I(w[1].toLongLong())})
+                                        .At(0, 0)
+                                        .AsInt64();
+                b.Lines = {{0, w[2], QStringLiteral("15"), part}};
                 answer = QStringLiteral("OK %1").arg(SaveSalesBill(pool, b).BillNo);
             } else if (w[0] == QLatin1String("C") && w.size() == 4) {
                 TCheckout b;
@@ -750,6 +761,7 @@ private slots:
         QTest::addColumn<QString>("command");   // %1: the lot, %2: the round
         QTest::newRow("counter sale") << "S %1 1";
         QTest::newRow("checkout") << "C %2 %1 1";
+        QTest::newRow("the part's oldest lots") << "P %1 1";
     }
 
     void twoDesksSellTheLastPiece()

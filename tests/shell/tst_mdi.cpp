@@ -10,6 +10,7 @@
 #include "Filter.h"
 #include "Find.h"
 #include "Functions.h"
+#include "Gbk.h"
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Mdi.h"
@@ -26,7 +27,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -50,6 +53,18 @@ QStringList ReadLines(const QString& path)
         return {};
     const QByteArray all = f.readAll();
     QStringList lines = QString::fromUtf8(all).split(QStringLiteral("\r\n"));   // ASCII-safe split
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The export's lines as the user's spreadsheet reads them: GBK.
+QStringList ReadGbkLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = Gbk::Decode(f.readAll()).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -671,37 +686,140 @@ private slots:
             QVERIFY(!Frm->strgrdMain()->RowTexts(r).contains(Admin));
     }
 
-    void exportWritesAndAppends()
+    // The export writes every page of the filtered list, not only the one shown; a file that
+    // is there is replaced only when the user says so; a cancelled export writes nothing.
+    void exportEveryPage()
     {
+        struct TRemove {
+            TFbConnection* Db;
+            ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO STARTING WITH '导X'")); }
+        } remove{&Desk.Look()};
+        Desk.Look().Execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 250) DO BEGIN "
+            "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) VALUES ('导X' || :N, '车主' || :N, '1'); "
+            "N = N + 1; END END"));
         Session(QStringLiteral("1"), Admin);
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
-        Frm->CurrentData()->Close();
-        Frm->CurrentData()->SetFilter(QStringLiteral("ID <= 3"));
-        Frm->CurrentData()->Open();
-        FillGrid(*Frm->CurrentData(), Frm->strgrdMain());
-        QCOMPARE(Frm->strgrdMain()->RowCount(), 4);
+        TData* list = Frm->CurrentData();
+        list->Close();
+        list->PageSize = 100;
+        list->SetFilter(QStringLiteral("CAR_NO STARTING WITH ?"), {TFbValue::FromText(QStringLiteral("导X"))});
+        list->Open();
+        FillGrid(*list, Frm->strgrdMain());
+        QCOMPARE(Frm->strgrdMain()->RowCount(), 101);   // one page shown
+        const QStringList shown = Frm->strgrdMain()->RowTexts(1);
 
         const QString file = Desk.FilePath(QStringLiteral("导出"));
+        const QString xls = file + QStringLiteral(".xls");
+        Rec->Clear();
         Rec->FileNames.enqueue(file);
         Click(Frm->dtbMain(), opExport);
         QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
         QCOMPARE(Rec->FileRequests.last().DefaultSuffix, QStringLiteral("xls"));
-        QCOMPARE(ReadLines(file + QStringLiteral(".xls")).size(), 4);
-        Rec->FileNames.enqueue(file + QStringLiteral(".xls"));
-        Click(Frm->dtbMain(), opExport);
-        const QStringList lines = ReadLines(file + QStringLiteral(".xls"));
-        QCOMPARE(lines.size(), 7);
-        QCOMPARE(lines[4], lines[1]);   // no second header
-
+        QStringList lines = ReadGbkLines(xls);
+        QCOMPARE(lines.size(), 251);
+        QVERIFY(lines[0].contains(QStringLiteral("车牌号码")));
+        QSet<QString> plates;
+        const int plate = Frm->strgrdMain()->RowTexts(0).indexOf(QStringLiteral("车牌号码"));
+        for (int k = 1; k < lines.size(); ++k)
+            plates << lines[k].split(QLatin1Char('\t')).value(plate);
+        QCOMPARE(plates.size(), 250);
+        QVERIFY(plates.contains(QStringLiteral("导X1")) && plates.contains(QStringLiteral("导X250")));
         // GBK on disk.
-        QFile f(file + QStringLiteral(".xls"));
+        QFile f(xls);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().contains(QByteArray("\xb3\xb5\xd6\xf7")));   // 车主
+        const QByteArray first = f.readAll();
+        f.close();
+        QVERIFY(first.contains(QByteArray("\xb3\xb5\xd6\xf7")));   // 车主
+        // The page shown is still the one shown.
+        QCOMPARE(list->PageRecordCount, 100);
+        FillGrid(*list, Frm->strgrdMain());
+        QCOMPARE(Frm->strgrdMain()->RowTexts(1), shown);
 
-        // Cancelled: nothing, no message.
+        // The file is there: 否 leaves it as it was.
         Rec->Clear();
+        Rec->FileNames.enqueue(xls);
+        Rec->Answers.enqueue(TMsgAnswer::No);
         Click(Frm->dtbMain(), opExport);
-        QVERIFY(Rec->Messages.isEmpty());
+        QCOMPARE(Rec->Messages.size(), 1);
+        QVERIFY2(Rec->Last().contains(QStringLiteral("已经存在，是否替换")), qPrintable(Rec->Last()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), first);
+        f.close();
+
+        // 是 replaces it, with what the list holds now, never appended to.
+        Desk.Look().Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO = '导X250'"));
+        Rec->Clear();
+        Rec->FileNames.enqueue(xls);
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Click(Frm->dtbMain(), opExport);
+        QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
+        QCOMPARE(ReadGbkLines(xls).size(), 250);
+        QCOMPARE(QDir(QFileInfo(xls).path()).entryList(QDir::Files).filter(QStringLiteral("导出")),
+                 QStringList{QStringLiteral("导出.xls")});
+    }
+
+    // 取消 on the progress: no file, nor any part of one; a file replaced stays as it was.
+    void exportCancelled_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a file") << true;
+    }
+
+    void exportCancelled()
+    {
+        QFETCH(bool, existing);
+        struct TRemove {
+            TFbConnection* Db;
+            ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO STARTING WITH '导Y'")); }
+        } remove{&Desk.Look()};
+        Desk.Look().Execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 250) DO BEGIN "
+            "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE) VALUES ('导Y' || :N, '车主', '1'); "
+            "N = N + 1; END END"));
+        Session(QStringLiteral("1"), Admin);
+        QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
+        TData* list = Frm->CurrentData();
+        list->Close();
+        list->PageSize = 100;
+        list->SetFilter(QStringLiteral("CAR_NO STARTING WITH ?"), {TFbValue::FromText(QStringLiteral("导Y"))});
+        list->Open();
+        FillGrid(*list, Frm->strgrdMain());
+
+        QTemporaryDir dir;
+        const QString xls = dir.filePath(QStringLiteral("取消.xls"));
+        if (existing) {
+            QFile old(xls);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+        }
+        // The user presses 取消 as soon as the progress shows.
+        QTimer press;
+        press.setInterval(0);
+        bool pressed = false;
+        connect(&press, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !pressed) {
+                    QCOMPARE(p->labelText().contains(QStringLiteral("正在导出")), true);
+                    QPushButton* cancel = p->findChild<QPushButton*>();
+                    QVERIFY(cancel);
+                    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+                    pressed = true;
+                    cancel->click();
+                }
+        });
+        press.start();
+        Rec->Clear();
+        Rec->FileNames.enqueue(xls);
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Click(Frm->dtbMain(), opExport);
+        press.stop();
+        QVERIFY(pressed);
+        QCOMPARE(Rec->Last(), QStringLiteral("导出已取消，没有写入文件。"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), existing ? QStringList{"取消.xls"} : QStringList{});
+        if (existing)
+            QCOMPARE(ReadGbkLines(xls), QStringList{"old"});
     }
 
     void exportLines_data()

@@ -97,9 +97,11 @@ class TestSales : public QObject {
     // Lot number by its name in the first stock-in.
     qint64 Lot(int n) const { return Lots[n - 1]; }
 
-    std::unique_ptr<TfrmSales> NewSale(const QString& bill = QStringLiteral("0"))
+    // byLot: 按批次选择 ticked, the search showing lots.
+    std::unique_ptr<TfrmSales> NewSale(const QString& bill = QStringLiteral("0"), bool byLot = true)
     {
         auto w = std::make_unique<TfrmSales>(bill);
+        w->fraSales->chkByLot->setChecked(byLot);
         w->show();
         QApplication::setActiveWindow(w.get());
         return w;
@@ -666,6 +668,80 @@ private slots:
         f->edtFind->setFocus();
         QTRY_VERIFY(f->dbgrdFind->isVisible());
         QCOMPARE(f->dbgrdFind->Cells(0, 1), QString::number(Lot(3)));
+    }
+
+    // Without 按批次选择 the search shows each part once: what all its lots hold and the price
+    // of its oldest lot; its unit's and size's keys are not shown.
+    void searchOneRowPerPart()
+    {
+        TRecorder rec;
+        auto w = NewSale(QStringLiteral("0"), false);
+        TfraSales* f = w->fraSales;
+        const qint64 bolt = Scalar(QStringLiteral("SELECT COMMODITY_ID FROM TB_STOCK WHERE ID = ?"), {I(Bolts[0])});
+        f->edtFind->setText(QStringLiteral("轮胎螺栓"));
+        QVERIFY(f->dbgrdFind->isVisible());
+        QCOMPARE(f->dbgrdFind->RowTexts(0), (QStringList{"商品编码", "商品名", "单位", "规格", "售价", "库存数量", "批次数"}));
+        QCOMPARE(f->dbgrdFind->RowCount(), 2);   // 45 lots, one row
+        QCOMPARE(f->dbgrdFind->Cells(0, 1), QString::number(bolt));
+        QCOMPARE(f->dbgrdFind->Cells(5, 1),
+                 QString::number(Scalar(QStringLiteral("SELECT SUM(STOCK_COUNT) FROM TB_STOCK WHERE COMMODITY_ID = ?"),
+                                        {I(bolt)})));
+        QCOMPARE(f->dbgrdFind->Cells(4, 1), QStringLiteral("3.00"));
+        // Ticked, the same text shows the lots again, one row each.
+        f->chkByLot->setChecked(true);
+        QVERIFY(f->dbgrdFind->isVisible());
+        QCOMPARE(f->dbgrdFind->Cells(0, 0), QStringLiteral("库存编码"));
+        QCOMPARE(f->dbgrdFind->Cells(0, 1), QString::number(Bolts[0]));
+        QVERIFY(f->dbgrdFind->RowCount() > 2);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+    }
+
+    // A part chosen without a lot: the line says 先进先出, more than all its lots hold is
+    // refused when it is added, and the save takes the count from the oldest lots, one sales
+    // row per lot, at the line's price.
+    void saleFromOldestLots()
+    {
+        TRecorder rec;
+        auto w = NewSale(QStringLiteral("0"), false);
+        TfraSales* f = w->fraSales;
+        // A part of its own, in three lots of five.
+        const qint64 bolt = MakePart(*Pool, QStringLiteral("气门嘴"));
+        const qint64 supplier = Scalar(QStringLiteral("SELECT MIN(ID) FROM TB_SUPPLIER"));
+        StockIn(*Pool, supplier, Clerk, QVector<TInLine>(3, {bolt, 5, "6"}));
+        const TFbResult lots = Desk.Look().Execute(
+            QStringLiteral("SELECT ID, STOCK_COUNT FROM TB_STOCK WHERE COMMODITY_ID = ? AND STOCK_COUNT > 0 ORDER BY ID"),
+            {I(bolt)});
+        QCOMPARE(lots.RowCount(), 3);
+        const qint64 total = Scalar(QStringLiteral("SELECT SUM(STOCK_COUNT) FROM TB_STOCK WHERE COMMODITY_ID = ?"), {I(bolt)});
+        ChoosePart(f, QStringLiteral("气门嘴"), bolt);
+        AddLine(f, QString::number(total + 1), QStringLiteral("4"));
+        QCOMPARE(rec.Last(), PartShortText(bolt, QStringLiteral("气门嘴"), total, total + 1));
+        QVERIFY(f->Lines().isEmpty());
+        // Three lots' worth less one piece: the third lot gives all but one.
+        const qint64 first = lots.At(0, 1).AsInt64(), second = lots.At(1, 1).AsInt64(), third = lots.At(2, 1).AsInt64();
+        const qint64 count = first + second + third - 1;
+        rec.Clear();
+        AddLine(f, QString::number(count), QStringLiteral("4"));
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 1), TfraSales::OldestLots);
+        QCOMPARE(f->TotalCents(), count * 400);
+        PayOnNextDialog();
+        Click(w->dtbSales, opSave);
+        QVERIFY2(f->SavedBillNo() > 0, qPrintable(rec.Last()));
+        QCOMPARE(Rows(Desk.Look(),
+                      QStringLiteral("SELECT STOCK_ID, OUT_COUNT, OUT_PRICE FROM TB_SALES WHERE BILL_NO = ? ORDER BY ID"),
+                      {I(f->SavedBillNo())}),
+                 QStringLiteral("%1|%2|4.00;%3|%4|4.00;%5|%6|4.00")
+                     .arg(lots.At(0, 0).AsInt64())
+                     .arg(first)
+                     .arg(lots.At(1, 0).AsInt64())
+                     .arg(second)
+                     .arg(lots.At(2, 0).AsInt64())
+                     .arg(third - 1));
+        QCOMPARE(Held(lots.At(2, 0).AsInt64()), qint64(1));
+        // Other cases here empty lots behind the audit's back; this part's stock adds up.
+        const QStringList wrong = AuditStock(*Pool).filter(QStringLiteral("配件 %1：").arg(bolt));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
     // The search fetches what the grid shows; scrolling to the bottom fetches the next screenful.

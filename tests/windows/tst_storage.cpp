@@ -723,8 +723,8 @@ private slots:
         if (found.isEmpty())
             return;
         QCOMPARE(w->dbgrdFind->Cells(0, 1), QString::number(Parts[w->dbgrdFind->Cells(1, 1)]));
-        QCOMPARE(w->dbgrdFind->Cells(3, 1), QStringLiteral("个"));
-        QCOMPARE(w->dbgrdFind->Cells(5, 1), QStringLiteral("标准"));
+        QCOMPARE(w->dbgrdFind->Cells(2, 1), QStringLiteral("个"));
+        QCOMPARE(w->dbgrdFind->Cells(3, 1), QStringLiteral("标准"));
         // Once shown it stays shown when a new text finds nothing; an empty text hides it.
         w->edtFind->setText(typed + QStringLiteral("无此配件"));
         QVERIFY(w->dbgrdFind->isVisible());

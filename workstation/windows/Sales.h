@@ -1,6 +1,8 @@
 #pragma once
 // Parts sales: the lines panel shared by the counter sale and the repair checkout (search the
-// lots in stock, choose one, enter count and price, build the list of lines; at the checkout
+// parts in stock, each shown once with what its lots hold and the price of the oldest, or with
+// 按批次选择 the lots themselves; choose one, enter count and price, build the list of lines: a
+// part's line is taken from its oldest lots when saved, a lot's from that lot; at the checkout
 // also the lines an open order already holds, which may be taken back), and the counter sale
 // window, which takes the bill's payment and also shows an existing sales bill for reading.
 #include "Bills.h"

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         const double peakMb = PeakMb();
 
         // The way that fetches the ID of every matching record to count them.
-        const QString list = repair.ListSQL();
+        const QString list = repair.OrderedSQL();
         const QString keys = QStringLiteral("SELECT ID") + list.mid(list.indexOf(QLatin1String("FROM")) - 1);
         int naiveTotal = 0;
         const double naiveMs = Median(runs, none, [&] {

@@ -121,7 +121,7 @@ private slots:
         const auto expected = [&](int page) {
             const TFbResult r = Db.Pool().Execute(
                 QStringLiteral("SELECT ID FROM (%1) ROWS %2 TO %3")
-                    .arg(d->ListSQL())
+                    .arg(d->OrderedSQL())
                     .arg((page - 1) * pageSize + 1)
                     .arg(page * pageSize));
             QList<qint64> ids;
@@ -171,7 +171,7 @@ private slots:
             return true;
         }, 7);
         QStringList oracle;
-        const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT ID FROM (%1)").arg(d->ListSQL()));
+        const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT ID FROM (%1)").arg(d->OrderedSQL()));
         for (int k = 0; k < r.RowCount(); ++k)
             oracle << r.At(k, 0).AsString();
         QCOMPARE(all, oracle);

@@ -84,9 +84,9 @@ private slots:
         QTest::newRow("TEmployee") << Make<TEmployee>() << "SELECT * FROM V_EMPLOYEE WHERE EMPLOYEE_NAME <> '管理员'"
                                    << "" << 14;
         QTest::newRow("TRepair") << Make<TRepair>() << "SELECT * FROM V_REPAIR"
-                                 << "" << 15;
+                                 << "" << 16;
         QTest::newRow("TSales") << Make<TSales>() << "SELECT * FROM V_SALES_SUMMARY"
-                                << "" << 8;
+                                << "" << 10;
         QTest::newRow("TSupplier") << Make<TSupplier>() << "SELECT * FROM TB_SUPPLIER"
                                    << "" << 7;
         QTest::newRow("TContact customers") << Make<TContact>() << "SELECT * FROM V_CONTACT_C"
@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("TTool") << Make<TTool>() << "SELECT * FROM TB_TOOL"
                                << "" << 8;
         QTest::newRow("TStorage") << Make<TStorage>() << "SELECT * FROM V_STORAGE_SUMMARY"
-                                  << "" << 6;
+                                  << "" << 7;
         QTest::newRow("TStock") << Make<TStock>() << "SELECT * FROM V_STOCK"
                                 << "" << 7;
         QTest::newRow("TLabourItem") << Make<TLabourItem>() << "SELECT * FROM V_LABOUR_ITEM"

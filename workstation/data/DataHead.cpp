@@ -176,7 +176,12 @@ QString TData::OrderBy(bool ascending) const
 
 QString TData::ListSQL() const
 {
-    return BaseSQL + WhereClause(BaseCondition, Filter) + OrderBy(!SortDescending);
+    return BaseSQL + WhereClause(BaseCondition, Filter);
+}
+
+QString TData::OrderedSQL() const
+{
+    return ListSQL() + OrderBy(!SortDescending);
 }
 
 QString TData::CountSQL() const
@@ -185,7 +190,7 @@ QString TData::CountSQL() const
     // The FROM is looked for in the base SELECT only, which is the program's own text.
     const int from = BaseSQL.indexOf(QLatin1String(" FROM "), 0, Qt::CaseInsensitive);
     if (from < 0)
-        return QStringLiteral("SELECT COUNT(*) FROM (") + BaseSQL + WhereClause(BaseCondition, Filter) + QLatin1Char(')');
+        return QStringLiteral("SELECT COUNT(*) FROM (") + ListSQL() + QLatin1Char(')');
     return QStringLiteral("SELECT COUNT(*)") + BaseSQL.mid(from) + WhereClause(BaseCondition, Filter);
 }
 

@@ -185,8 +185,10 @@ public:
     void ReadEveryRow(TDataSet* dataSet, const std::function<bool(const QStringList& texts)>& row,
                       int batchSize = 500) const;
 
-    // The list text (base SELECT, filter and order, no paging) and the count text made from it.
+    // The list text (base SELECT and filter, no order, no paging), the same in the list's
+    // order, and the count text.
     QString ListSQL() const;
+    QString OrderedSQL() const;
     QString CountSQL() const;
 
     void SetValue(const QString& fieldName, const QString& text);

@@ -132,16 +132,21 @@ private slots:
         QVERIFY(d->TotalCount > 0);
         QCOMPARE(d->PageCount, (d->TotalCount + 99) / 100);
         const QVector<TData::TGridColumn> captions = d->GridColumns();
-        QCOMPARE(captions.size(), columns);
-        for (int c = 0; c < columns; ++c) {
-            QCOMPARE(captions[c].Caption, d->Columns[c].Caption);
-            QCOMPARE(captions[c].Width, d->Columns[c].Width);
+        // The grid shows the visible columns, in their order (a code column hides behind its words).
+        QVector<TRecInfo> visible;
+        for (const TRecInfo& c : d->Columns)
+            if (c.Visible)
+                visible << c;
+        QCOMPARE(captions.size(), visible.size());
+        for (int c = 0; c < visible.size(); ++c) {
+            QCOMPARE(captions[c].Caption, visible[c].Caption);
+            QCOMPARE(captions[c].Width, visible[c].Width);
         }
         const QVector<QStringList> rows = d->PageRows();
         QCOMPARE(rows.size(), d->PageRecordCount);
         QVERIFY(!rows.value(0).value(0).isEmpty());
         for (const QStringList& row : rows) {
-            QCOMPARE(row.size(), columns);
+            QCOMPARE(row.size(), visible.size());
             QVERIFY(row[1] != QStringLiteral("管理员"));
         }
         d->Close();

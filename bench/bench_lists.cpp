@@ -1,6 +1,8 @@
-// Paging the repair orders of a demo database as the main window does: page 1 with its
-// count, the last page, a filtered list, and for comparison page 1 counted by fetching every
-// key. Prints the median of several runs of each and the process's peak memory.
+// Paging the repair orders of a demo database as the main window does: the first page before
+// its count (rows_ms, what the clerk waits for), page 1 with its count, the last page, a
+// header sort, a find by a fragment of the plate, a filtered list, and for comparison page 1
+// counted by fetching every key. Prints the median of several runs of each and the
+// process's peak memory.
 //   bench_lists --db LOCATION --n N [--runs R]
 #include "clsCommodity.h"
 #include "clsContact.h"
@@ -60,6 +62,20 @@ int main(int argc, char** argv)
         FillGrid(repair, &grid);
         repair.Close();
 
+        const double rowsMs = Median(
+            runs, [&] { repair.Close(); },
+            [&] {
+                repair.OpenRows();
+                FillGrid(repair, &grid);
+            });
+        repair.Count();
+        const double firstMs = Median(
+            runs, [&] { repair.NextPage(); },
+            [&] {
+                repair.FirstPage();
+                FillGrid(repair, &grid);
+            });
+
         const double openMs = Median(
             runs, [&] { repair.Close(); },
             [&] {
@@ -77,6 +93,39 @@ int main(int argc, char** argv)
         const int lastRows = set->RecordCount();
 
         const double countMs = Median(runs, none, [&] { pool.Execute(repair.CountSQL()); });
+
+        // A click on 车牌号码's caption: sorted by it on the server, one page; then reversed.
+        const double sortMs = Median(
+            runs, [&] { repair.SetSort(QString(), true); },
+            [&] {
+                repair.SortBy(QStringLiteral("CAR_NO"));
+                FillGrid(repair, &grid);
+            });
+        const double sortBackMs = Median(
+            runs, [&] { repair.SetSort(QStringLiteral("CAR_NO"), false); },
+            [&] {
+                repair.SortBy(QStringLiteral("CAR_NO"));
+                FillGrid(repair, &grid);
+            });
+        repair.SetSort(QString(), true);
+
+        // 查询 by a fragment of the plate: the first page, before its count.
+        const TCondition contains = FindCondition({{false, QStringLiteral("CAR_NO"), FindContains, QStringLiteral("A12")}},
+                                                  RepairFindFields());
+        const double containsMs = Median(
+            runs,
+            [&] {
+                repair.Close();
+                repair.SetFilter(contains.Text, contains.Params);
+            },
+            [&] {
+                repair.OpenRows();
+                FillGrid(repair, &grid);
+            });
+        const int containsRows = repair.PageRecordCount;
+        repair.Close();
+        repair.SetFilter(QString());
+        repair.Open();
 
         const QString filter = QStringLiteral("CAR_NO LIKE '京A1%'");
         int filteredTotal = 0;
@@ -96,7 +145,7 @@ int main(int argc, char** argv)
         const double peakMb = PeakMb();
 
         // The way that fetches the ID of every matching record to count them.
-        const QString list = repair.ListSQL();
+        const QString list = repair.OrderedSQL();
         const QString keys = QStringLiteral("SELECT ID") + list.mid(list.indexOf(QLatin1String("FROM")) - 1);
         int naiveTotal = 0;
         const double naiveMs = Median(runs, none, [&] {
@@ -147,8 +196,11 @@ int main(int argc, char** argv)
             "lists N=%lld: count_ms=%.1f (SELECT COUNT(*) alone), naive counted %d keys, peak %.0f MB with them\n", n,
             countMs, naiveTotal, naivePeakMb);
         std::printf("lists N=%lld: open/naive speed-up %.1fx (median of %d runs)\n", n, naiveMs / openMs, runs);
-        std::printf("lists N=%lld open_ms=%.1f last_ms=%.1f filtered_ms=%.1f naive_ms=%.1f peak_mb=%.0f\n", n, openMs,
-                    lastMs, filteredMs, naiveMs, peakMb);
+        std::printf("lists N=%lld: first page %.1f ms when counted; sorted back %.1f ms; %d rows contain A12 on page 1\n",
+                    n, firstMs, sortBackMs, containsRows);
+        std::printf("lists N=%lld open_ms=%.1f last_ms=%.1f filtered_ms=%.1f naive_ms=%.1f peak_mb=%.0f rows_ms=%.1f "
+                    "sort_ms=%.1f contains_ms=%.1f\n",
+                    n, openMs, lastMs, filteredMs, naiveMs, peakMb, rowsMs, sortMs, containsMs);
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_lists: %s\n", FbErrorText(e).toUtf8().constData());

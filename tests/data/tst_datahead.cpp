@@ -1,6 +1,6 @@
-// The paged list source on a real database: counting in the server, the ROWS clause and
-// its texts, page moves, filters (bracketed, bound, quoted), what the grid is given and the
-// value operations.
+// The paged list source on a real database: counting in the server, pages read by key in
+// either order, sorting by a column, finds by a fragment, filters (bracketed, bound, quoted),
+// what the grid is given and the value operations.
 #include "DataHead.h"
 #include "clsRepair.h"
 #include "DbFixture.h"
@@ -48,6 +48,8 @@ private slots:
     {
         QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
         Db.Pool().Execute(QString::fromUtf8(FillOrders));
+        // Every third order has an address, many of them alike: runs with and without a value.
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_REPAIR SET ADDRESS = 'A' || MOD(ID, 7) WHERE MOD(ID, 3) = 0"));
         QCOMPARE(Db.Pool().Execute(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR")).At(0, 0).AsInt64(), 351);
         FSet = TDataSetLoan(&Db.Pool());
         QVERIFY(FSet);
@@ -81,117 +83,193 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, d.Execute(proc.get(), TExecMode::New, r));
     }
 
-    void paging_data()
+    // Pages read by key give exactly the pages of the list's order counted out by position,
+    // forward to the end, the last page straight away, and back to the first: with ties in
+    // the sort value (one date for 250 orders), records without a value (ADDRESS), a filter,
+    // and both directions.
+    void keysetPaging_data()
     {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<bool>("descending");
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("pageSize");
         QTest::addColumn<int>("total");
-        QTest::addColumn<int>("pages");
-        QTest::addColumn<QString>("countText");
-        QTest::addColumn<QString>("firstText");
-        QTest::addColumn<int>("firstCount");
-        QTest::addColumn<QString>("lastText");
-        QTest::addColumn<int>("lastCount");
-        const QString base = QStringLiteral("SELECT * FROM V_REPAIR");
-        const auto rows = [](int page) { return PagingClause(page, 100); };
-        QTest::newRow("250 records, three pages")
-            << "IS_PAY = 1" << 250 << 3 << "SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 1"
-            << "SELECT * FROM V_REPAIR WHERE IS_PAY = 1 ROWS (1 - 1) * 100 + 1 TO 1 * 100" << 100
-            << "SELECT * FROM V_REPAIR WHERE IS_PAY = 1 ROWS (3 - 1) * 100 + 1 TO 3 * 100" << 50;
-        QTest::newRow("101 records, two pages")
-            << "IS_PAY = 0" << 101 << 2 << "SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 0"
-            << "SELECT * FROM V_REPAIR WHERE IS_PAY = 0 ROWS (1 - 1) * 100 + 1 TO 1 * 100" << 100
-            << "SELECT * FROM V_REPAIR WHERE IS_PAY = 0 ROWS (2 - 1) * 100 + 1 TO 2 * 100" << 1;
-        QTest::newRow("exactly 100, no ROWS clause")
-            << "ID <= 100" << 100 << 1 << "SELECT COUNT(*) FROM V_REPAIR WHERE ID <= 100"
-            << "SELECT * FROM V_REPAIR WHERE ID <= 100" << 100 << "SELECT * FROM V_REPAIR WHERE ID <= 100" << 100;
-        QTest::newRow("no records") << "ID < 0" << 0 << 1 << "SELECT COUNT(*) FROM V_REPAIR WHERE ID < 0"
-                                    << "SELECT * FROM V_REPAIR WHERE ID < 0" << 0
-                                    << "SELECT * FROM V_REPAIR WHERE ID < 0" << 0;
-        QTest::newRow("no filter") << "" << 351 << 4 << "SELECT COUNT(*) FROM V_REPAIR" << base + rows(1) << 100
-                                   << base + rows(4) << 51;
-        // The word ROWS inside the filter must not be taken for the paging clause.
-        QTest::newRow("filter holding ROWS")
-            << "CAR_NO <> 'ROWS' AND IS_PAY = 1" << 250 << 3
-            << "SELECT COUNT(*) FROM V_REPAIR WHERE CAR_NO <> 'ROWS' AND IS_PAY = 1"
-            << "SELECT * FROM V_REPAIR WHERE CAR_NO <> 'ROWS' AND IS_PAY = 1" + rows(1) << 100
-            << "SELECT * FROM V_REPAIR WHERE CAR_NO <> 'ROWS' AND IS_PAY = 1" + rows(3) << 50;
+        QTest::newRow("newest first") << "" << true << "" << 100 << 351;
+        QTest::newRow("oldest first") << "" << false << "" << 100 << 351;
+        QTest::newRow("date ties, descending") << "REPAIR_DATE" << true << "" << 100 << 351;
+        QTest::newRow("date ties, ascending") << "REPAIR_DATE" << false << "" << 100 << 351;
+        QTest::newRow("without values first") << "ADDRESS" << false << "" << 40 << 351;
+        QTest::newRow("without values last") << "ADDRESS" << true << "" << 40 << 351;
+        QTest::newRow("filtered, by plate") << "CAR_NO" << false << "IS_PAY = 0" << 30 << 101;
+        QTest::newRow("exactly one page") << "" << true << "ID <= 100" << 100 << 100;
+        QTest::newRow("nothing") << "CAR_NO" << true << "ID < 0" << 100 << 0;
     }
 
-    void paging()
+    void keysetPaging()
     {
+        QFETCH(QString, sort);
+        QFETCH(bool, descending);
         QFETCH(QString, filter);
+        QFETCH(int, pageSize);
         QFETCH(int, total);
-        QFETCH(int, pages);
-        QFETCH(QString, countText);
-        QFETCH(QString, firstText);
-        QFETCH(int, firstCount);
-        QFETCH(QString, lastText);
-        QFETCH(int, lastCount);
-
         auto d = Orders(filter);
-        d->RecordIndex = 9;   // shows whether Open sets it
-        QCOMPARE(d->CountSQL(), countText);
-        d->Open();
+        d->Columns.push_back(TestColumn("ADDRESS", "联系地址", 128, 80));
+        d->PageSize = pageSize;
+        d->SetSort(sort, descending);
+        const int pages = qMax(1, (total + pageSize - 1) / pageSize);
+        // The oracle: the same order counted out by position.
+        const auto expected = [&](int page) {
+            const TFbResult r = Db.Pool().Execute(
+                QStringLiteral("SELECT ID FROM (%1) ROWS %2 TO %3")
+                    .arg(d->OrderedSQL())
+                    .arg((page - 1) * pageSize + 1)
+                    .arg(page * pageSize));
+            QList<qint64> ids;
+            for (int k = 0; k < r.RowCount(); ++k)
+                ids << r.At(k, 0).AsInt64();
+            return ids;
+        };
+        const auto shown = [&] {
+            QList<qint64> ids;
+            const TFbResult& r = FSet->Result();
+            for (int k = 0; k < r.RowCount(); ++k)
+                ids << r.At(k, r.ColumnIndex(QStringLiteral("ID"))).AsInt64();
+            return ids;
+        };
+
+        d->OpenRows();
+        QVERIFY(!d->Counted());
+        QCOMPARE(shown(), expected(1));
+        QCOMPARE(d->PageRecordCount, int(expected(1).size()));
+        d->Count();
+        QVERIFY(d->Counted());
         QCOMPARE(d->TotalCount, total);
         QCOMPARE(d->PageCount, pages);
-        QCOMPARE(d->PageIndex, 1);
-        QCOMPARE(FSet->CommandText(), firstText);
-        QCOMPARE(d->PageRecordCount, firstCount);
-        QCOMPARE(d->RecordIndex, firstCount > 0 ? 1 : 9);
-
+        for (int page = 2; page <= pages; ++page) {
+            d->NextPage();
+            QCOMPARE(d->PageIndex, page);
+            QCOMPARE(shown(), expected(page));
+        }
+        d->NextPage();   // past the end: nothing moves
+        QCOMPARE(d->PageIndex, pages);
+        d->FirstPage();
+        QCOMPARE(shown(), expected(1));
         d->LastPage();
         QCOMPARE(d->PageIndex, pages);
-        QCOMPARE(FSet->CommandText(), lastText);
-        QCOMPARE(FSet->RecordCount(), lastCount);
-        // No recount on a page move.
-        QCOMPARE(d->TotalCount, total);
-        QCOMPARE(d->PageRecordCount, firstCount);
+        QCOMPARE(shown(), expected(pages));
+        QCOMPARE(d->PageRecordCount, int(expected(pages).size()));
+        for (int page = pages - 1; page >= 1; --page) {
+            d->PriorPage();
+            QCOMPARE(d->PageIndex, page);
+            QCOMPARE(shown(), expected(page));
+        }
+        // Every record once, in order, for the export.
+        TDataSetLoan other(&Db.Pool());
+        QStringList all;
+        d->ReadEveryRow(other.get(), [&all](const QStringList& texts) {
+            all << texts.first();
+            return true;
+        }, 7);
+        QStringList oracle;
+        const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT ID FROM (%1)").arg(d->OrderedSQL()));
+        for (int k = 0; k < r.RowCount(); ++k)
+            oracle << r.At(k, 0).AsString();
+        QCOMPARE(all, oracle);
         d->Close();
     }
 
-    void pageMoves()
+    // The last page without the count counts first; paging before the count goes by the rows.
+    void pagesBeforeTheCount()
     {
         auto d = Orders(QStringLiteral("IS_PAY = 1"));
-        d->Open();
-        // On page 1, FirstPage and PriorPage run no query: the position survives.
-        FSet->SetRecNo(5);
-        d->FirstPage();
-        d->PriorPage();
-        QCOMPARE(FSet->RecNo(), 5);
-        QCOMPARE(d->PageIndex, 1);
-
+        d->OpenRows();
+        QCOMPARE(d->PageCount, 2);   // more follow: at least a second page
         d->NextPage();
-        QCOMPARE(d->PageIndex, 2);
-        QVERIFY(FSet->CommandText().endsWith(PagingClause(2, 100)));
-        QCOMPARE(FSet->Result().At(0, FSet->Result().ColumnIndex(QStringLiteral("ID"))).AsInt64(), 101);
         d->NextPage();
         QCOMPARE(d->PageIndex, 3);
-        FSet->SetRecNo(7);
-        d->NextPage();
-        d->LastPage();
-        QCOMPARE(FSet->RecNo(), 7);
-        QCOMPARE(d->PageIndex, 3);
-        d->PriorPage();
-        QCOMPARE(d->PageIndex, 2);
+        QCOMPARE(d->PageCount, 3);   // the end was reached
+        QCOMPARE(d->PageRecordCount, 50);
         d->FirstPage();
-        QCOMPARE(d->PageIndex, 1);
-        QCOMPARE(FSet->CommandText(), QStringLiteral("SELECT * FROM V_REPAIR WHERE IS_PAY = 1") + PagingClause(1, 100));
-
-        // Close, SetFilter, Open on page 3 shows page 1 of the new result.
         d->LastPage();
+        QVERIFY(d->Counted());
+        QCOMPARE(d->TotalCount, 250);
+        QCOMPARE(d->PageIndex, 3);
+        QCOMPARE(d->PageRecordCount, 50);
+        // A closed list reads nothing.
         d->Close();
-        QCOMPARE(d->PageIndex, 1);
         QCOMPARE(d->PageCount, 0);
         QCOMPARE(d->TotalCount, 0);
-        QCOMPARE(d->PageRecordCount, 0);
-        QCOMPARE(d->RecordIndex, 0);
+        d->NextPage();
         QVERIFY(!FSet->Active());
-        d->SetFilter(QStringLiteral("IS_PAY = 0"));
+    }
+
+    // A click on a column sorts by it ascending, a second click reverses, another column
+    // starts ascending again; the first page is read again each time.
+    void sortByColumn()
+    {
+        auto d = Orders(QStringLiteral("IS_PAY = 0"));
+        d->SetSort(QString(), true);
         d->Open();
+        const auto firstPlate = [&] { return FSet->Result().At(0, FSet->Result().ColumnIndex(QStringLiteral("CAR_NO"))).AsString(); };
+        QCOMPARE(firstPlate(), QStringLiteral("EMPTYDATE"));   // the newest order
+        d->NextPage();
+        // The database's own order of the plates is the one expected.
+        const auto plate = [&](const char* order) {
+            return Db.Pool()
+                .Execute(QStringLiteral("SELECT FIRST 1 CAR_NO FROM TB_REPAIR WHERE IS_PAY = 0 ORDER BY %1")
+                             .arg(QLatin1String(order)))
+                .At(0, 0)
+                .AsString();
+        };
+        d->SortBy(QStringLiteral("CAR_NO"));
         QCOMPARE(d->PageIndex, 1);
-        QCOMPARE(d->TotalCount, 101);
-        QCOMPARE(FSet->CommandText(), QStringLiteral("SELECT * FROM V_REPAIR WHERE IS_PAY = 0") + PagingClause(1, 100));
+        QVERIFY(!d->SortDescending);
+        QCOMPARE(firstPlate(), plate("CAR_NO, ID"));
+        d->SortBy(QStringLiteral("car_no"));
+        QVERIFY(d->SortDescending);
+        QCOMPARE(firstPlate(), plate("CAR_NO DESC, ID DESC"));
+        QVERIFY(plate("CAR_NO, ID") != plate("CAR_NO DESC, ID DESC"));
+        d->SortBy(QStringLiteral("REPAIR_DATE"));
+        QCOMPARE(d->SortField, QStringLiteral("REPAIR_DATE"));
+        QVERIFY(!d->SortDescending);
+        QCOMPARE(firstPlate(), QStringLiteral("EMPTYDATE"));   // 1900-01-01
+        d->SortBy(QStringLiteral("NOT_A_COLUMN"));   // ignored
+        QCOMPARE(d->SortField, QStringLiteral("REPAIR_DATE"));
+        QCOMPARE(d->TotalCount, 101);   // the count stays
         d->Close();
+    }
+
+    // A find by 包含 matches the text anywhere in the field, the user's % and _ as themselves.
+    void findContains_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("found");
+        QTest::newRow("plate fragment") << "CAR_NO" << "京A1" << 111;
+        QTest::newRow("inside the plate") << "CAR_NO" << "A24" << 11;   // 京A24, 京A240 … 京A249
+        QTest::newRow("percent as itself") << "MEMO" << "0%" << 1;
+        QTest::newRow("underscore as itself") << "MEMO" << "A_C" << 1;
+        QTest::newRow("backslash as itself") << "MEMO" << "\\" << 1;
+        QTest::newRow("a quote") << "CAR_NO" << "O'N" << 1;
+        QTest::newRow("longer than the column") << "CAR_NO" << QString(40, QLatin1Char('x')) << 0;
+        QTest::newRow("settled as a word") << "PAY_STATE" << "未结" << 101;
+    }
+
+    void findContains()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, found);
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_REPAIR SET MEMO = CASE ID WHEN 1 THEN '50%' WHEN 2 THEN '5000' "
+                                         "WHEN 3 THEN 'A_C' WHEN 4 THEN 'AxC' WHEN 5 THEN 'a\\b' ELSE '' END"));
+        const QVector<TFindField> fields = {{QStringLiteral("x"), field}};
+        const TCondition c = FindCondition({{false, field, FindContains, typed}}, fields);
+        auto d = Orders();
+        d->SetFilter(c.Text, c.Params);
+        d->Open();
+        QCOMPARE(d->TotalCount, found);
+        d->Close();
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_REPAIR SET MEMO = ''"));
     }
 
     void filters_data()
@@ -206,7 +284,7 @@ private slots:
             << "SELECT * FROM V_REPAIR"
             << "IS_PAY = 0"
             << "CAR_NO = 'EMPTYDATE' OR CAR_NO = '京A1'" << QVector<TFbValue>{}
-            << "SELECT * FROM V_REPAIR WHERE IS_PAY = 0 AND (CAR_NO = 'EMPTYDATE' OR CAR_NO = '京A1')" << 1;
+            << "SELECT * FROM V_REPAIR WHERE (IS_PAY = 0) AND (CAR_NO = 'EMPTYDATE' OR CAR_NO = '京A1')" << 1;
         QTest::newRow("bound value with a quote")
             << "SELECT * FROM V_REPAIR"
             << ""
@@ -223,8 +301,7 @@ private slots:
         QTest::newRow("LIKE") << "SELECT * FROM V_REPAIR"
                               << ""
                               << "CAR_NO LIKE '京A1%'" << QVector<TFbValue>{}
-                              << "SELECT * FROM V_REPAIR WHERE CAR_NO LIKE '京A1%' ROWS (1 - 1) * 100 + 1 TO 1 * 100"
-                              << 111;
+                              << "SELECT * FROM V_REPAIR WHERE CAR_NO LIKE '京A1%'" << 111;
     }
 
     void filters()
@@ -239,7 +316,7 @@ private slots:
         d->SetBaseSQL(base, {condition});
         d->SetFilter(filter, params);
         d->Open();
-        QCOMPARE(FSet->CommandText(), listText);
+        QCOMPARE(d->CountSQL(), listText.replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT COUNT(*)")));
         QCOMPARE(d->TotalCount, total);
         QCOMPARE(d->PageRecordCount, qMin(total, 100));
         d->Close();
@@ -255,7 +332,7 @@ private slots:
         d->SetFilter(QStringLiteral("CAR_NO <> ? OR 1 = 1"), {TFbValue::FromText(QStringLiteral("京A1"))});
         d->Open();
         QVERIFY(FSet->CommandText().startsWith(
-            QStringLiteral("SELECT * FROM V_REPAIR WHERE (IS_PAY = ?) AND (CAR_NO LIKE ?) AND (CAR_NO <> ? OR 1 = 1)")));
+            QStringLiteral("SELECT * FROM V_REPAIR WHERE ((IS_PAY = ?) AND (CAR_NO LIKE ?)) AND (CAR_NO <> ? OR 1 = 1)")));
         const qint64 expected =
             Db.Pool().Execute(QStringLiteral("SELECT COUNT(*) FROM V_REPAIR WHERE IS_PAY = 1 AND CAR_NO LIKE '京A1%'"))
                 .At(0, 0)
@@ -280,10 +357,11 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::newRow("one") << QStringList{"0|CAR_NO|=|京A1"} << "CAR_NO = ?" << QStringList{"京A1"};
         QTest::newRow("first join ignored, then AND and OR")
-            << QStringList{"1|CAR_NO|LIKE|京A%", "0|CAR_OWNER|<>|张三", "1|CAR_NO|>=|京B"}
-            << "CAR_NO LIKE ? AND CAR_OWNER <> ? OR CAR_NO >= ?" << QStringList{"京A%", "张三", "京B"};
+            << QStringList{"1|CAR_NO|包含|京A%", "0|CAR_OWNER|<>|张三", "1|CAR_NO|>=|京B"}
+            << "CAR_NO LIKE CAST(? AS VARCHAR(255)) ESCAPE '\\' AND CAR_OWNER <> ? OR CAR_NO >= ?"
+            << QStringList{"%京A\\%%", "张三", "京B"};
         QTest::newRow("a column not offered is left out")
-            << QStringList{"0|PAID|>|0", "0|CAR_OWNER|=|李四"} << "CAR_OWNER = ?" << QStringList{"李四"};
+            << QStringList{"0|PAID|>|0", "0|CAR_OWNER|=|李四", "0|CAR_NO|LIKE|x"} << "CAR_OWNER = ?" << QStringList{"李四"};
         QTest::newRow("a relation not offered is left out")
             << QStringList{"0|CAR_NO|= 1 OR 1 =|x", "0|CAR_NO|like|x"} << "" << QStringList{};
         QTest::newRow("a value is only a value")

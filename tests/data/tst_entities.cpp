@@ -84,9 +84,9 @@ private slots:
         QTest::newRow("TEmployee") << Make<TEmployee>() << "SELECT * FROM V_EMPLOYEE WHERE EMPLOYEE_NAME <> '管理员'"
                                    << "" << 14;
         QTest::newRow("TRepair") << Make<TRepair>() << "SELECT * FROM V_REPAIR"
-                                 << "" << 15;
+                                 << "" << 16;
         QTest::newRow("TSales") << Make<TSales>() << "SELECT * FROM V_SALES_SUMMARY"
-                                << "" << 8;
+                                << "" << 10;
         QTest::newRow("TSupplier") << Make<TSupplier>() << "SELECT * FROM TB_SUPPLIER"
                                    << "" << 7;
         QTest::newRow("TContact customers") << Make<TContact>() << "SELECT * FROM V_CONTACT_C"
@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("TTool") << Make<TTool>() << "SELECT * FROM TB_TOOL"
                                << "" << 8;
         QTest::newRow("TStorage") << Make<TStorage>() << "SELECT * FROM V_STORAGE_SUMMARY"
-                                  << "" << 6;
+                                  << "" << 7;
         QTest::newRow("TStock") << Make<TStock>() << "SELECT * FROM V_STOCK"
                                 << "" << 7;
         QTest::newRow("TLabourItem") << Make<TLabourItem>() << "SELECT * FROM V_LABOUR_ITEM"
@@ -132,16 +132,21 @@ private slots:
         QVERIFY(d->TotalCount > 0);
         QCOMPARE(d->PageCount, (d->TotalCount + 99) / 100);
         const QVector<TData::TGridColumn> captions = d->GridColumns();
-        QCOMPARE(captions.size(), columns);
-        for (int c = 0; c < columns; ++c) {
-            QCOMPARE(captions[c].Caption, d->Columns[c].Caption);
-            QCOMPARE(captions[c].Width, d->Columns[c].Width);
+        // The grid shows the visible columns, in their order (a code column hides behind its words).
+        QVector<TRecInfo> visible;
+        for (const TRecInfo& c : d->Columns)
+            if (c.Visible)
+                visible << c;
+        QCOMPARE(captions.size(), visible.size());
+        for (int c = 0; c < visible.size(); ++c) {
+            QCOMPARE(captions[c].Caption, visible[c].Caption);
+            QCOMPARE(captions[c].Width, visible[c].Width);
         }
         const QVector<QStringList> rows = d->PageRows();
         QCOMPARE(rows.size(), d->PageRecordCount);
         QVERIFY(!rows.value(0).value(0).isEmpty());
         for (const QStringList& row : rows) {
-            QCOMPARE(row.size(), columns);
+            QCOMPARE(row.size(), visible.size());
             QVERIFY(row[1] != QStringLiteral("管理员"));
         }
         d->Close();

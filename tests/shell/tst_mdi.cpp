@@ -14,6 +14,7 @@
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "Mdi.h"
+#include "PartSearch.h"
 #include "Password.h"
 #include "Payment.h"
 #include "Recorder.h"
@@ -190,9 +191,9 @@ private slots:
         QVERIFY(Frm->CurrentData());
         QCOMPARE(Symbol.ModuleName, QStringLiteral("送修登记"));
         QCOMPARE(Frm->lblTip()->text(), QStringLiteral("业务导航：维修业务->送修登记"));
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
         QCOMPARE(Frm->PageText(1), QStringLiteral("当前页有 100 条记录"));
-        QCOMPARE(Frm->PageText(3), QStringLiteral("共有 3 页"));
+        QTRY_COMPARE(Frm->PageText(3), QStringLiteral("共有 3 页"));
         QCOMPARE(Frm->PageText(4), QStringLiteral("当前第 1 页"));
         const TOptions e = Frm->dtbMain()->Enableds();
         QVERIFY(HasOption(e, opFind) && HasOption(e, opNext) && HasOption(e, opLast) && HasOption(e, opNew));
@@ -210,7 +211,7 @@ private slots:
 
         // The history: settled orders only, no new or edit.
         QVERIFY(Frm->ChooseNode(QStringLiteral("维修历史")));
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 40 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 40 条记录"));
         QVERIFY(!HasOption(Frm->dtbMain()->Enableds(), opNew));
         QVERIFY(HasOption(Frm->dtbMain()->Enableds(), opFind));
         QVERIFY(Rec->Messages.isEmpty());
@@ -226,7 +227,10 @@ private slots:
         QTest::newRow("no injection") << "送修登记"
                                       << "x' OR '1'='1" << 0;
         QTest::newRow("history keeps settled only") << "维修历史"
-                                                    << "京A%" << 40;
+                                                    << "京A" << 40;
+        // 包含 takes a typed % as itself: no plate holds one.
+        QTest::newRow("percent as itself") << "送修登记"
+                                           << "京A%" << 0;
         QTest::newRow("history, unsettled owner") << "维修历史"
                                                   << "京A00100" << 0;
         // Words the list text is made of, inside a value: the value never reaches the text.
@@ -248,33 +252,38 @@ private slots:
             QVERIFY(find);
             const bool owner = value.contains(QLatin1Char('\''));
             find->cbbField->setCurrentIndex(owner ? 1 : 0);
-            find->cbbSymbol->setCurrentText(value.contains(QLatin1Char('%')) ? QStringLiteral("LIKE")
-                                                                             : QStringLiteral("="));
+            // A plate is found by a fragment (包含, the window's first relation), the rest by =.
+            find->cbbSymbol->setCurrentText(value.startsWith(QStringLiteral("京A")) ? FindContains
+                                                                                  : QStringLiteral("="));
             find->edtValueStr->setMaxLength(value.size() + 1);
             find->edtValueStr->setText(value);
             Click(find->dtbFind, opFind);
         });
         Click(Frm->dtbMain(), opFind);
         QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 %1 条记录").arg(count));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 %1 条记录").arg(count));
         // The value travels bound, beside the condition, never inside it.
         QVERIFY(!Frm->CurrentData()->Filter.contains(value));
         QCOMPARE(Frm->CurrentData()->FilterParams().size(), 1);
-        QCOMPARE(Frm->CurrentData()->FilterParams()[0].AsString(), value);
+        const QString bound = Frm->CurrentData()->FilterParams()[0].AsString();
+        QCOMPARE(bound, value.startsWith(QStringLiteral("京A")) ? ContainsPattern(value) : value);
     }
 
-    // 新增 and 编辑 on the repair list open the registration window on the list; the saved
-    // order shows after 刷新.
-    void newAndEditOpenTheRepairWindow()
+    // 新增, 编辑 and 删除 on the repair list: the list shows each change at once, the record
+    // saved chosen, the count right, 新增 at hand again; 刷新 counts again.
+    void listShowsWhatJustHappened()
     {
         // The other cases count the 250 orders: this one's order goes again, whatever happens.
         struct TRemove {
             TFbConnection* Db;
-            ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO = '京N99999'")); }
+            ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO STARTING WITH '京N9999'")); }
         } remove{&Desk.Look()};
         Session(QStringLiteral("1"), Admin);
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
-        const QString before = Frm->PageText(0);
+        QVERIFY(Frm->CountPending());   // the rows first, the count after them
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        // Newest first.
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京A00250"));
         OnNextDialog([](QWidget* w) {
             auto* repair = qobject_cast<TfrmRepair*>(w);
             QVERIFY(repair);
@@ -287,23 +296,61 @@ private slots:
         });
         Click(Frm->dtbMain(), opNew);
         QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
-        QCOMPARE(Frm->PageText(0), before);   // no refresh of its own
-        Click(Frm->dtbMain(), opRefresh);
-        const int open = OpenOrderRow();
-        QVERIFY(open > 0);
-        Frm->strgrdMain()->SetRow(open);
+        const QString id = Scalar(QStringLiteral("SELECT ID FROM TB_REPAIR WHERE CAR_NO = '京N99999'"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(Frm->strgrdMain()->Row(), 1);
+        QCOMPARE(Frm->strgrdMain()->Cells(0, 1), id);
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京N99999"));
+        QCOMPARE(Frm->strgrdMain()->Cells(13, 1), QStringLiteral("未结账"));   // 结账 as a word
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 251 条记录"));
+        QCOMPARE(Frm->PageText(1), QStringLiteral("当前页有 100 条记录"));
+        QVERIFY(HasOption(Frm->dtbMain()->Enableds(), opNew));
+
+        // Edited from page 2's view of things: the new values show on the row, still chosen.
+        Click(Frm->dtbMain(), opNext);
+        Click(Frm->dtbMain(), opFirst);
+        Frm->strgrdMain()->SetRow(1);
         Frm->strgrdMainClick();
-        // The new order is in the database; the edit opens on the selected row.
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE CAR_NO = '京N99999'")), QStringLiteral("1"));
-        const QString firstId = Frm->strgrdMain()->Cells(0, open);
-        OnNextDialog([firstId](QWidget* w) {
+        OnNextDialog([id](QWidget* w) {
             auto* repair = qobject_cast<TfrmRepair*>(w);
             QVERIFY(repair);
-            QCOMPARE(QString::number(repair->OrderId()), firstId);
-            repair->reject();
+            QCOMPARE(QString::number(repair->OrderId()), id);
+            repair->chkPrint->setChecked(false);
+            repair->edtCarNo->setText(QStringLiteral("京N99998"));
+            Click(repair->dtbRepair, opSave);
         });
-        Frm->strgrdMainDblClick();
+        Click(Frm->dtbMain(), opEdit);
         QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
+        QCOMPARE(Frm->strgrdMain()->Row(), 1);
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京N99998"));
+        QVERIFY(HasOption(Frm->dtbMain()->Enableds(), opNew));   // not left grey after an edit
+
+        // Deleted: gone from the list, the count one less.
+        Rec->Answers.enqueue(TMsgAnswer::Yes);
+        Click(Frm->dtbMain(), opDelete);
+        QCOMPARE(Rec->Last(), Texts::OperationOk);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE ID = %1").arg(id)), QStringLiteral("0"));
+        QVERIFY(Frm->strgrdMain()->Cells(0, 1) != id);
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+
+        // Written at another desk: 刷新 shows it and counts it.
+        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, IS_PAY, ACCEPTER_ID, "
+                                           "OPERATOR_ID) VALUES ('京N99997', '别处', '1', 0, 1, 1)"));
+        Click(Frm->dtbMain(), opRefresh);
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京N99997"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 251 条记录"));
+
+        // The last page holds what it shows, counted right; a header click sorts, a second
+        // reverses.
+        Click(Frm->dtbMain(), opLast);
+        QCOMPARE(Frm->PageText(4), QStringLiteral("当前第 3 页"));
+        QCOMPARE(Frm->PageText(1), QStringLiteral("当前页有 51 条记录"));
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 51), QStringLiteral("京A00001"));
+        Frm->SortByColumn(2);
+        QCOMPARE(Frm->PageText(4), QStringLiteral("当前第 1 页"));
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京A00001"));
+        Frm->SortByColumn(2);
+        QCOMPARE(Frm->strgrdMain()->Cells(2, 1), QStringLiteral("京N99997"));
     }
 
     // The sales windows open from the tree, from the bill list's edit and from the repair
@@ -514,7 +561,7 @@ private slots:
         QCOMPARE(Rec->Messages[0].Caption, QStringLiteral("错误"));
         QVERIFY2(Rec->Last().contains(QStringLiteral("连接已断开")), qPrintable(Rec->Last()));
         QVERIFY(!Rec->Messages[0].Detail.isEmpty());
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
         // The next action attaches again and works.
         Click(Frm->dtbMain(), opNext);
         QCOMPARE(Rec->Messages.size(), 1);
@@ -551,7 +598,7 @@ private slots:
         QCOMPARE(Rec->Messages[0].Caption, QStringLiteral("错误"));
         QVERIFY2(Rec->Last().contains(says), qPrintable(Rec->Last()));
         // The list the find would have replaced is shown and works: refresh and paging.
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
         QCOMPARE(Frm->strgrdMain()->RowCount(), 101);
         Click(Frm->dtbMain(), opRefresh);
         Click(Frm->dtbMain(), opLast);
@@ -591,13 +638,13 @@ private slots:
         Session(li, QStringLiteral("Li"));
         QVERIFY(!Frm->mnuRight->isEnabled());
         QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
         QVERIFY(Rec->Messages.isEmpty());
         QVERIFY(Frm->ChooseNode(QStringLiteral("供应商")));
         QCOMPARE(Rec->Last(), QStringLiteral("权限不足！"));
         QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("警告"));
         QCOMPARE(Symbol.ModuleName, QStringLiteral("送修登记"));   // the old list stays
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 250 条记录"));
         // No new without the append grant, no checkout without its read grant: the pop-up
         // offers only the printouts of the orders he may read.
         Rec->Clear();
@@ -643,9 +690,7 @@ private slots:
         Click(Frm->dtbMain(), opDelete);
         QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE ID = %1").arg(id)), QStringLiteral("0"));
-        QCOMPARE(Frm->strgrdMain()->Cells(0, row), id);   // seen gone only after 刷新
-        Click(Frm->dtbMain(), opRefresh);
-        QVERIFY(Frm->strgrdMain()->Cells(0, row) != id);
+        QVERIFY(Frm->strgrdMain()->Cells(0, row) != id);   // gone at once
         // Put the order back for the other tests.
         Desk.Look().Execute(
             QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, IS_PAY) VALUES (%1, '京A', '车主', 0)")

@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(ids[0].toLongLong(), Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_OPLOG")));
         for (int k = 1; k < ids.size(); ++k)
             QVERIFY(ids[k - 1].toLongLong() > ids[k].toLongLong());
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 %1 条记录").arg(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG"))));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 %1 条记录").arg(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG"))));
         // Read only: nothing to add or edit.
         QVERIFY(!HasOption(Frm->dtbMain()->Enableds(), opNew));
         QVERIFY(HasOption(Frm->dtbMain()->Enableds(), opFind));
@@ -128,7 +128,7 @@ private slots:
         });
         Click(Frm->dtbMain(), opFind);
         QCOMPARE(Column(2), QStringList{QStringLiteral("王师傅")});
-        QCOMPARE(Frm->PageText(0), QStringLiteral("共有 1 条记录"));
+        QTRY_COMPARE(Frm->PageText(0), QStringLiteral("共有 1 条记录"));
 
         // A range backwards is refused in the window; cancelled, the list stays as it was.
         OnNextDialog([this](QWidget* w) {

@@ -3,6 +3,7 @@
 #include "DataTool.h"
 #include "Filter.h"
 #include "Find.h"
+#include "PartSearch.h"
 #include "LabeledEdit.h"
 #include "Recorder.h"
 #include "StringGrid.h"
@@ -51,8 +52,9 @@ private slots:
         QTest::addColumn<QList<TTyped>>("conditions");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("bound");   // what the list source gets: marks, values apart
-        QTest::newRow("single LIKE") << false << QList<TTyped>{{0, "LIKE", "X%"}} << "CAR_NO LIKE 'X%'"
-                                     << "CAR_NO LIKE ?";
+        // 包含 finds the text anywhere, the typed % as itself.
+        QTest::newRow("single, contains") << false << QList<TTyped>{{0, "包含", "X%"}} << "CAR_NO 包含 'X%'"
+                                          << "CAR_NO LIKE CAST(? AS VARCHAR(255)) ESCAPE '\\'";
         QTest::newRow("single, empty value") << false << QList<TTyped>{{0, "=", ""}} << "CAR_NO = ''"
                                              << "CAR_NO = ?";
         QTest::newRow("quote doubled") << false << QList<TTyped>{{1, "=", "O'Brien"}} << "CAR_OWNER = 'O''Brien'"
@@ -104,8 +106,10 @@ private slots:
         QCOMPARE(out, answer);
         QCOMPARE(condition.Text, bound);
         QCOMPARE(condition.Params.size(), int(bound.count(QLatin1Char('?'))));
-        for (int i = 0; i < condition.Params.size(); ++i)
-            QCOMPARE(condition.Params[i].AsString(), several ? conditions[i].Value : conditions[0].Value);
+        for (int i = 0; i < condition.Params.size(); ++i) {
+            const TTyped& c = several ? conditions[i] : conditions[0];
+            QCOMPARE(condition.Params[i].AsString(), c.Symbol == FindContains ? ContainsPattern(c.Value) : c.Value);
+        }
         QVERIFY(!f.isVisible());
     }
 

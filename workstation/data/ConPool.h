@@ -70,6 +70,14 @@ public:
     void Close();   // discards the rows
     bool Active() const { return FActive; }
     void Refresh();   // runs the same text again, keeping the position when it still exists
+    TConPool* Pool() const { return FPool; }
+    // Holds rows read elsewhere (a list's page put together from several reads) as if opened.
+    void Assign(TFbResult rows)
+    {
+        FResult = std::move(rows);
+        FActive = true;
+        FRow = 0;
+    }
 
     int RecordCount() const { return FActive ? FResult.RowCount() : 0; }
     void First() { FRow = 0; }

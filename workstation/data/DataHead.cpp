@@ -1,6 +1,7 @@
 #include "DataHead.h"
 
 #include "Gbk.h"
+#include "PartSearch.h"
 
 #include <QLocale>
 
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 namespace {
+const QString KeyField = QStringLiteral("ID");
 const char* const PagingFormat = " ROWS (%d - 1) * %d + 1 TO %d * %d";
 // What an empty date field holds, and the date it stands for.
 const QString EmptyDateMask = QStringLiteral("    -  -  ");
@@ -74,8 +76,6 @@ QString UnquotedStr(const QString& literal)
 }
 
 namespace {
-
-const QString KeyField = QStringLiteral("ID");
 
 bool SameParams(const QVector<TFbValue>& a, const QVector<TFbValue>& b)
 {
@@ -143,25 +143,45 @@ void TData::AddBaseCondition(const TCondition& condition)
 
 namespace {
 
-// The WHERE clause of the source's own condition and the filter; the filter is bracketed
-// behind the base condition, so that an OR in it can never widen it (the employee list would
-// show the administrator).
-QString WhereClause(const QString& base, const QString& filter)
+// The WHERE clause of the source's own condition, the filter and a page's own condition; the
+// filter is bracketed behind the base condition, so that an OR in it can never widen it (the
+// employee list would show the administrator).
+QString WhereClause(const QString& base, const QString& filter, const QString& extra = QString())
 {
-    if (base.isEmpty() && filter.isEmpty())
-        return QString();
-    if (filter.isEmpty())
-        return QStringLiteral(" WHERE ") + base;
-    if (base.isEmpty())
-        return QStringLiteral(" WHERE ") + filter;
-    return QStringLiteral(" WHERE ") + base + QStringLiteral(" AND (") + filter + QLatin1Char(')');
+    QStringList parts;
+    if (!base.isEmpty())
+        parts << (filter.isEmpty() && extra.isEmpty() ? base : QLatin1Char('(') + base + QLatin1Char(')'));
+    if (!filter.isEmpty())
+        parts << (base.isEmpty() && extra.isEmpty() ? filter : QLatin1Char('(') + filter + QLatin1Char(')'));
+    if (!extra.isEmpty())
+        parts << QLatin1Char('(') + extra + QLatin1Char(')');
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 }   // namespace
 
+QString TData::SortColumn() const
+{
+    return SortField.isEmpty() ? KeyField : SortField;
+}
+
+QString TData::OrderBy(bool ascending) const
+{
+    const QString dir = ascending ? QString() : QStringLiteral(" DESC");
+    const QString s = SortColumn();
+    if (s.compare(KeyField, Qt::CaseInsensitive) == 0)
+        return QStringLiteral(" ORDER BY ") + KeyField + dir;
+    return QStringLiteral(" ORDER BY ") + s + dir + QStringLiteral(", ") + KeyField + dir;
+}
+
 QString TData::ListSQL() const
 {
-    return BaseSQL + WhereClause(BaseCondition, Filter) + OrderClause;
+    return BaseSQL + WhereClause(BaseCondition, Filter);
+}
+
+QString TData::OrderedSQL() const
+{
+    return ListSQL() + OrderBy(!SortDescending);
 }
 
 QString TData::CountSQL() const
@@ -186,37 +206,145 @@ QString TData::CleanValue(const QString& text)
 }
 
 // ---- Opening and paging -----------------------------------------------------------------
+//
+// A page is read by key: the rows after a place in the order (the sort value and the key of
+// the last row shown), so that reading page 1000 costs what page 1 does. In an ascending
+// order records without a sort value come first, in a descending one last (as the database
+// orders them), so the order is two runs: those without a value by key, and those with one by
+// value and key. A place lies in one run; the rows after it are the rest of its run and then
+// the runs after it, each read as a range of the index on (value, key).
 
-void TData::OpenPage(const QString& sql)
+TFbResult TData::ReadAfter(TDataSet* set, const TPlace& place, bool forward, int count) const
 {
-    DataSet->Close();
-    DataSet->SetCommandText(sql);
-    DataSet->SetParams(FBaseParams + FFilterParams);   // the base condition comes first in the text
-    DataSet->Open();
+    const bool ascending = forward != SortDescending;
+    const QString s = SortColumn();
+    const bool byKey = s.compare(KeyField, Qt::CaseInsensitive) == 0;
+    const QString after = ascending ? QStringLiteral(">") : QStringLiteral("<");
+    const QString keyAfter = place.Inclusive ? after + QLatin1Char('=') : after;
+    QVector<bool> runs;   // true: the run without a sort value
+    if (byKey)
+        runs = {false};
+    else if (ascending)
+        runs = {true, false};
+    else
+        runs = {false, true};
+    const int placeRun = place.Start ? -1 : (byKey ? 0 : int(runs.indexOf(place.Value.IsNull())));
+
+    TFbResult out;
+    int need = count + 1;
+    for (int i = 0; i < runs.size() && need > 0; ++i) {
+        if (placeRun > i)
+            continue;
+        const bool nulls = runs[i];
+        QString cond;
+        QVector<TFbValue> params;
+        if (placeRun == i) {
+            if (byKey) {
+                cond = KeyField + QLatin1Char(' ') + keyAfter + QStringLiteral(" ?");
+            } else if (nulls) {
+                cond = s + QStringLiteral(" IS NULL AND ") + KeyField + QLatin1Char(' ') + keyAfter + QStringLiteral(" ?");
+            } else {
+                // (S, ID) after (v, k), written so that the first term bounds the index range.
+                cond = QStringLiteral("%1 %2= ? AND (%1 %2 ? OR %3 %4 ?)").arg(s, after, KeyField, keyAfter);
+                params << place.Value << place.Value;
+            }
+            params << place.Key;
+        } else if (!byKey) {
+            cond = s + (nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        }
+        set->Close();
+        set->SetCommandText(BaseSQL + WhereClause(BaseCondition, Filter, cond) + OrderBy(ascending)
+                            + QStringLiteral(" ROWS ") + QString::number(need));
+        set->SetParams(FBaseParams + FFilterParams + params);   // in the order of their marks
+        set->Open();
+        const TFbResult& r = set->Result();
+        if (out.Columns.isEmpty()) {
+            out.Columns = r.Columns;
+            out.HasCursor = true;
+        }
+        out.Cells.insert(out.Cells.end(), r.Cells.begin(), r.Cells.end());
+        need -= r.RowCount();
+    }
+    set->Close();
+    return out;
 }
 
-void TData::Open()
+bool TData::ReadPage(const TPlace& place, bool forward, int count)
 {
-    if (!DataSet)
-        return;
-    QString list = ListSQL();
-    PageCount = 1;
-
-    OpenPage(CountSQL());
-    const qint64 counted = DataSet->RecordCount() > 0 ? DataSet->Result().At(0, 0).AsInt64() : 0;
-    const int n = int(qMin<qint64>(counted, std::numeric_limits<int>::max()));
-
-    FListSQL = list;
-    if (n > PageSize) {
-        PageCount = n / PageSize + (n % PageSize > 0 ? 1 : 0);
-        list += PagingClause(PageIndex, PageSize);
+    TFbResult r = ReadAfter(DataSet, place, forward, count);
+    const int cols = r.Columns.size();
+    const bool more = r.RowCount() > count;
+    if (more)
+        r.Cells.resize(size_t(count) * size_t(cols));
+    if (!forward && cols > 0) {   // read nearest first: shown in the list's order
+        const int n = r.RowCount();
+        for (int a = 0, b = n - 1; a < b; ++a, --b)
+            for (int c = 0; c < cols; ++c)
+                std::swap(r.Cells[size_t(a) * cols + c], r.Cells[size_t(b) * cols + c]);
     }
-    TotalCount = n;
-
-    OpenPage(list);
+    DataSet->Assign(std::move(r));
     PageRecordCount = DataSet->RecordCount();
     if (PageRecordCount > 0)
         RecordIndex = 1;
+    FAnchor = place;
+    FAnchorForward = forward;
+    FMoreAfter = forward ? more : true;
+    return more;
+}
+
+TData::TPlace TData::PlaceOfRow(int row) const
+{
+    TPlace p;
+    const TFbResult& r = DataSet->Result();
+    const int s = r.ColumnIndex(SortColumn());
+    const int k = r.ColumnIndex(KeyField);
+    if (row < 0 || row >= r.RowCount() || s < 0 || k < 0)
+        return p;
+    p.Start = false;
+    p.Value = r.At(row, s);
+    p.Key = r.At(row, k);
+    return p;
+}
+
+namespace {
+int PagesOf(int total, int size)
+{
+    return qMax(1, total / size + (total % size > 0 ? 1 : 0));
+}
+}   // namespace
+
+void TData::Open()
+{
+    OpenRows();
+    Count();
+}
+
+void TData::OpenRows()
+{
+    if (!DataSet)
+        return;
+    FCounted = false;
+    TotalCount = 0;
+    PageIndex = 1;
+    ReadPage(TPlace(), true, PageSize);
+    FOpen = true;
+    PageCount = FMoreAfter ? 2 : 1;
+}
+
+void TData::Count()
+{
+    if (!DataSet || !FOpen)
+        return;
+    const TFbResult r = DataSet->Pool()->Execute(CountSQL(), FBaseParams + FFilterParams);
+    const qint64 counted = r.RowCount() > 0 ? r.At(0, 0).AsInt64() : 0;
+    TotalCount = int(qMin<qint64>(counted, std::numeric_limits<int>::max()));
+    FCounted = true;
+    PageCount = PagesOf(TotalCount, PageSize);
+    // Records written since the page was read keep the buttons going where the rows are.
+    if (!FMoreAfter)
+        PageIndex = qMin(PageIndex, PageCount);
+    else if (PageIndex >= PageCount)
+        PageCount = PageIndex + 1;
 }
 
 void TData::Close()
@@ -228,49 +356,149 @@ void TData::Close()
     PageRecordCount = 0;
     RecordIndex = 0;
     PageIndex = 1;
-    FListSQL.clear();
-}
-
-void TData::MovePage(int newIndex)
-{
-    // The clause goes behind the list text kept from Open, never behind a text searched for
-    // "ROWS": a filter value may itself contain that word.
-    if (!DataSet || newIndex == PageIndex || FListSQL.isEmpty())
-        return;
-    PageIndex = newIndex;
-    OpenPage(FListSQL + PagingClause(PageIndex, PageSize));
+    FOpen = false;
+    FCounted = false;
+    FMoreAfter = false;
 }
 
 void TData::FirstPage()
 {
-    if (PageIndex != 1)
-        MovePage(1);
+    if (!DataSet || !FOpen)
+        return;
+    PageIndex = 1;
+    ReadPage(TPlace(), true, PageSize);
+    if (!FCounted)
+        PageCount = FMoreAfter ? 2 : 1;
 }
 
 void TData::PriorPage()
 {
-    if (PageIndex != 1)
-        MovePage(PageIndex - 1);
+    if (!DataSet || !FOpen || PageIndex <= 1)
+        return;
+    if (PageRecordCount == 0) {
+        FirstPage();
+        return;
+    }
+    const bool before = ReadPage(PlaceOfRow(0), false, PageSize);
+    // Nothing before the rows read: they are the first page, or, short of one, the start of it.
+    if (!before && PageRecordCount < PageSize) {
+        FirstPage();
+        return;
+    }
+    PageIndex = before ? qMax(2, PageIndex - 1) : 1;
 }
 
 void TData::NextPage()
 {
-    if (PageIndex != PageCount)
-        MovePage(PageIndex + 1);
+    if (!DataSet || !FOpen || !FMoreAfter || PageRecordCount == 0)
+        return;
+    ReadPage(PlaceOfRow(PageRecordCount - 1), true, PageSize);
+    ++PageIndex;
+    if (!FCounted)
+        PageCount = PageIndex + (FMoreAfter ? 1 : 0);
+    else if (!FMoreAfter)
+        PageCount = PageIndex;
+    else if (PageIndex >= PageCount)
+        PageCount = PageIndex + 1;
 }
 
 void TData::LastPage()
 {
-    if (PageIndex != PageCount)
-        MovePage(PageCount);
+    if (!DataSet || !FOpen)
+        return;
+    if (!FCounted)
+        Count();
+    const int rest = TotalCount - (PageCount - 1) * PageSize;
+    if (TotalCount <= PageSize || rest <= 0) {
+        FirstPage();
+        return;
+    }
+    ReadPage(TPlace(), false, rest);
+    FMoreAfter = false;
+    PageIndex = PageCount;
 }
 
 bool TData::Refresh()
 {
-    if (!DataSet || !DataSet->Active())
+    if (!DataSet || !FOpen)
         return false;
-    DataSet->Refresh();
+    if (PageIndex <= 1 || PageRecordCount == 0) {
+        FirstPage();
+        return true;
+    }
+    // From the page's first record on, that record included: what was written or deleted on
+    // the page shows, and the page does not move.
+    TPlace from = PlaceOfRow(0);
+    from.Inclusive = true;
+    ReadPage(from, true, PageSize);
+    if (PageRecordCount == 0)
+        FirstPage();
     return true;
+}
+
+void TData::SetSort(const QString& field, bool descending)
+{
+    const TRecInfo* c = field.isEmpty() ? nullptr : Column(field);
+    if (!field.isEmpty() && !c)
+        return;
+    SortField = !c || c->FieldName.compare(KeyField, Qt::CaseInsensitive) == 0 ? QString() : c->FieldName;
+    SortDescending = descending;
+    if (FOpen)
+        FirstPage();
+}
+
+void TData::SortBy(const QString& field)
+{
+    const TRecInfo* c = Column(field);
+    if (!c)
+        return;
+    const bool same = c->FieldName.compare(SortColumn(), Qt::CaseInsensitive) == 0;
+    SetSort(c->FieldName, same ? !SortDescending : false);
+}
+
+int TData::RowOfKey(qint64 key) const
+{
+    if (!DataSet || !DataSet->Active())
+        return 0;
+    const TFbResult& r = DataSet->Result();
+    const int k = r.ColumnIndex(KeyField);
+    if (k < 0)
+        return 0;
+    for (int row = 0; row < r.RowCount(); ++row)
+        if (!r.At(row, k).IsNull() && r.At(row, k).AsInt64() == key)
+            return row + 1;
+    return 0;
+}
+
+void TData::ReadEveryRow(TDataSet* set, const std::function<bool(const QStringList& texts)>& row, int batchSize) const
+{
+    if (!set || set == DataSet || batchSize < 1)
+        return;
+    TPlace place;
+    for (;;) {
+        TFbResult r = ReadAfter(set, place, true, batchSize);
+        const int n = qMin(r.RowCount(), batchSize);
+        const bool more = r.RowCount() > batchSize;
+        set->Assign(std::move(r));
+        for (int i = 0; i < n; ++i) {
+            set->SetRecNo(i + 1);
+            QStringList texts;
+            for (const TRecInfo& col : Columns)
+                if (col.Visible)
+                    texts << FieldText(*set, col.FieldName);
+            if (!row(texts)) {
+                set->Close();
+                return;
+            }
+        }
+        if (!more || n == 0)
+            break;
+        const TFbResult& got = set->Result();
+        place.Start = false;
+        place.Value = got.At(n - 1, got.ColumnIndex(SortColumn()));
+        place.Key = got.At(n - 1, got.ColumnIndex(KeyField));
+    }
+    set->Close();
 }
 
 // ---- What the grid shows ----------------------------------------------------------------
@@ -397,9 +625,12 @@ void TData::ClearValues()
 
 QString TData::GetFieldText(const QString& fieldName) const
 {
-    if (!DataSet)
-        return QString();
-    const TField f = DataSet->FieldByName(fieldName);   // throws for a field the set lacks
+    return DataSet ? FieldText(*DataSet, fieldName) : QString();
+}
+
+QString FieldText(const TDataSet& set, const QString& fieldName)
+{
+    const TField f = set.FieldByName(fieldName);   // throws for a field the set lacks
     if (f.IsNull())
         return QString();
     if (f.DataType() == TFieldType::ftDate && f.AsDate() == EmptyDate())
@@ -518,11 +749,13 @@ void TData::RunProc(TStoredProc* proc, TSPResultInfo& result)
 
 // ---- Finds ----------------------------------------------------------------------------
 
+const QString FindContains = QStringLiteral("包含");
+
 const QStringList& FindRelations()
 {
-    static const QStringList relations = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
-                                          QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
-                                          QStringLiteral("LIKE")};
+    static const QStringList relations = {FindContains,        QStringLiteral("="),  QStringLiteral("<"),
+                                          QStringLiteral(">"),  QStringLiteral("<>"), QStringLiteral("<="),
+                                          QStringLiteral(">=")};
     return relations;
 }
 
@@ -533,51 +766,75 @@ TCondition FindCondition(const QVector<TFindTerm>& terms, const QVector<TFindFie
         const bool known = std::any_of(fields.begin(), fields.end(), [&t](const TFindField& f) { return f.Field == t.Field; });
         if (!known || !FindRelations().contains(t.Relation))
             continue;
-        const QString one = t.Field + QLatin1Char(' ') + t.Relation + QStringLiteral(" ?");
+        // 包含 takes the text as typed, anywhere in the field: the pattern is made here, the
+        // user's own % and _ matched as themselves. The mark is cast to a text of its own, so
+        // that a pattern longer than the column is no error.
+        const bool contains = t.Relation == FindContains;
+        const QString pattern = contains ? ContainsPattern(t.Value) : t.Value;
+        const int room = qBound(255, int(pattern.size()), 8191);   // the longest text a mark may hold
+        const QString one = contains ? t.Field + QStringLiteral(" LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(room)
+                                     : t.Field + QLatin1Char(' ') + t.Relation + QStringLiteral(" ?");
         if (c.Text.isEmpty())
             c.Text = one;
         else
             c.Text += (t.Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + one;
-        c.Params.append(TFbValue::FromText(t.Value));
+        c.Params.append(TFbValue::FromText(pattern));
     }
     return c;
 }
 
 // ---- Every row, for the export ----------------------------------------------------------
 
-bool TData::ForEachRow(const std::function<bool(const QStringList&)>& each)
+bool TData::ForEachRow(const std::function<bool(const QStringList&)>& each, int batchSize)
 {
-    if (!DataSet)
+    if (!DataSet || !FOpen || batchSize < 1)
         return true;
-    // The data set is lent to the whole list and given back to its page, so that PageRows (and
-    // what a source adds to it) makes the texts exactly as the grid shows them.
-    const QString pageText = DataSet->CommandText();
-    const QVector<TFbValue> pageParams = DataSet->Params();
-    const bool wasOpen = DataSet->Active();
+    // Batches are read by key into the list's own data set, so that PageRows (and what a source
+    // adds to it) makes the texts exactly as the grid shows them; the page is put back after.
+    const TFbResult page = DataSet->Result();
+    const bool wasActive = DataSet->Active();
     const int recNo = DataSet->RecNo();
     const auto giveBack = [&] {
         DataSet->Close();
-        DataSet->SetCommandText(pageText);
-        DataSet->SetParams(pageParams);
-        if (wasOpen) {
-            DataSet->Open();
-            DataSet->SetRecNo(recNo);
+        if (wasActive) {
+            DataSet->Assign(page);
+            if (recNo > 0)
+                DataSet->SetRecNo(recNo);
         }
     };
-    QVector<QStringList> rows;
+    bool whole = true;
     try {
-        DataSet->Close();
-        DataSet->SetCommandText(ListSQL());
-        DataSet->SetParams(FBaseParams + FFilterParams);
-        DataSet->Open();
-        rows = PageRows();
+        TPlace place;
+        for (;;) {
+            TFbResult r = ReadAfter(DataSet, place, true, batchSize);
+            const int n = qMin(r.RowCount(), batchSize);
+            const bool more = r.RowCount() > batchSize;
+            if (more)
+                r.Cells.resize(size_t(n) * size_t(r.Columns.size()));
+            DataSet->Assign(std::move(r));
+            const QVector<QStringList> rows = PageRows();
+            for (const QStringList& row : rows)
+                if (!each(row)) {
+                    whole = false;
+                    break;
+                }
+            if (!whole || !more || n == 0)
+                break;
+            place = PlaceOfRow(n - 1);
+        }
     } catch (...) {
         giveBack();
         throw;
     }
     giveBack();
-    for (const QStringList& row : rows)
-        if (!each(row))
-            return false;
-    return true;
+    return whole;
+}
+
+QVector<TFindField> TData::FindFields() const
+{
+    QVector<TFindField> out;
+    for (const TRecInfo& col : Columns)
+        if (col.Visible)
+            out.push_back({col.Caption, col.FieldName});
+    return out;
 }

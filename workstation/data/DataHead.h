@@ -1,7 +1,9 @@
 #pragma once
 // The paged list source every business list is built on: a base SELECT, an optional filter,
-// a count made in the database, one page of at most PageSize records fetched with the ROWS
-// clause, the grid filling, and one edit value per column for the save and delete procedures.
+// an order chosen by column, pages of at most PageSize records read by key (the rows after the
+// last one shown, never by skipping rows, so the last page costs what the first does), a count
+// made in the database that may come after the rows, the grid filling, and one edit value per
+// column for the save and delete procedures.
 #include "ConPool.h"
 
 #include <QDate>
@@ -74,11 +76,17 @@ struct TFindTerm {
     QString Relation;
     QString Value;
 };
-// The relations a find offers: = < > <> <= >= LIKE.
+// The relations a find offers: 包含 (the text anywhere in the field, typed as it is: % and _
+// match themselves), = < > <> <= >=.
 const QStringList& FindRelations();
+extern const QString FindContains;   // "包含"
 // The terms as a list condition, each value bound to its "?". Only the given fields and the
 // find's relations reach the text; a term with another field or relation is left out.
 TCondition FindCondition(const QVector<TFindTerm>& terms, const QVector<TFindField>& fields);
+
+// The text a field of the data set's current record shows in a list: empty for no value and
+// for the empty date. Throws TFbError for a field the set lacks.
+QString FieldText(const TDataSet& set, const QString& fieldName);
 
 class TData {
 public:
@@ -102,9 +110,14 @@ public:
     // and the paging clause added when a page is fetched.
     QString BaseSQL;
     QString BaseCondition;
-    // The list's order (" ORDER BY ..."), after the condition and before the paging clause;
-    // the count leaves it out. Empty: the order the database finds the rows in.
-    QString OrderClause;
+    // The list's order: by SortField (a column of the view; empty: the key), the key deciding
+    // between equal values, both descending when SortDescending. The business lists start
+    // descending on the key: the newest first.
+    QString SortField;
+    bool SortDescending = false;
+    // The key of the record saved last through this list (SaveListRecord sets it), for the
+    // main window to find it again in the list read afresh; 0 when none.
+    qint64 SavedKey = 0;
 
     // Saves (mode 0 or 1) or deletes (mode 2) the record held in the column values through
     // the shared stored-procedure executor. Each entity supplies it; a plain TData throws.
@@ -117,6 +130,8 @@ public:
     // The table Execute writes the record to, for reading it before and after a save (the
     // operation log's changes); empty for a list that saves nothing.
     virtual QString TableName() const;
+    // The columns 查询 offers on this list, in the order offered: by default the visible ones.
+    virtual QVector<TFindField> FindFields() const;
     // The grid's caption row: the visible columns' captions and widths.
     struct TGridColumn {
         QString Caption;
@@ -139,23 +154,46 @@ public:
     const QVector<TFbValue>& FilterParams() const { return FFilterParams; }
     const QVector<TFbValue>& BaseParams() const { return FBaseParams; }
 
+    // The first page and the count. OpenRows reads the first page only (TotalCount stays
+    // unknown, Counted() false, PageCount the pages seen so far); Count counts afterwards.
     void Open();
+    void OpenRows();
+    void Count();
+    bool Counted() const { return FCounted; }
     void Close();
     void FirstPage();
     void PriorPage();
     void NextPage();
+    // Read as the first page of the reversed order, shown in the list's order; counts first
+    // when the count is not there yet.
     void LastPage();
-    // Runs the current page's text again; false when nothing is open.
+    // Reads the current page again from where it starts (new, changed and deleted records
+    // show); false when nothing is open. The count is not read again: Count does that.
     bool Refresh();
+    // Orders the list by a column (a field of Columns; another name is ignored): the column
+    // the list is ordered by is reversed, another one ascending. Reads the first page again
+    // when the list is open; the count stays.
+    void SortBy(const QString& field);
+    void SetSort(const QString& field, bool descending);   // field empty: the key
+    // The row of the page holding that key (1-based), 0 when the page has none.
+    int RowOfKey(qint64 key) const;
 
-    // Every record of the list, every page of it (base SELECT, condition and filter, in the
-    // list's order), each as PageRows gives a record, handed to each until it returns false:
-    // false then. The whole list is read at once; the current page is read again afterwards.
-    // For the export. Throws TFbError.
-    bool ForEachRow(const std::function<bool(const QStringList&)>& each);
+    // Every record of the list, every page of it (base, filter, order), each as PageRows gives
+    // a record, handed to each until it returns false: false then. Read by key in batches on the
+    // list's own data set; the page shown is put back afterwards. For the export. Throws TFbError.
+    bool ForEachRow(const std::function<bool(const QStringList&)>& each, int batchSize = 500);
 
-    // The list text (base SELECT and filter, no paging) and the count text made from it.
+    // Every record of the list (base, filter, order; not only the page shown), read by key in
+    // batches of batchSize on dataSet, which must not be the list's own: row gets the texts of
+    // the visible columns, as PageRows gives them; returning false stops the reading. The
+    // list's own page is not touched. Throws TFbError.
+    void ReadEveryRow(TDataSet* dataSet, const std::function<bool(const QStringList& texts)>& row,
+                      int batchSize = 500) const;
+
+    // The list text (base SELECT and filter, no order, no paging), the same in the list's
+    // order, and the count text.
     QString ListSQL() const;
+    QString OrderedSQL() const;
     QString CountSQL() const;
 
     void SetValue(const QString& fieldName, const QString& text);
@@ -202,11 +240,31 @@ protected:
     // The key chosen for a lookup column, under the procedure's own parameter name.
     void AddKey(TStoredProc* proc, const QString& paramName, const QString& lookupField) const;
 
+public:
+    // A place in the list's order: before everything (Start), or a record's sort value and key.
+    struct TPlace {
+        bool Start = true;
+        TFbValue Value;   // the sort column's value (null: the record has none)
+        TFbValue Key;
+        bool Inclusive = false;   // the record itself is read too
+    };
+
 private:
-    void OpenPage(const QString& sql);
-    void MovePage(int newIndex);
+    // The count rows of the list after place, in the list's order (forward) or the reversed
+    // one, read on set; rows one more than count tell that more follow.
+    TFbResult ReadAfter(TDataSet* set, const TPlace& place, bool forward, int count) const;
+    // Reads a page after place and shows it in the list's order; true when more records lie
+    // beyond it in the direction read.
+    bool ReadPage(const TPlace& place, bool forward, int count);
+    TPlace PlaceOfRow(int row) const;   // the place of the page's row (0-based)
+    QString SortColumn() const;   // the sort field, the key when none
+    QString OrderBy(bool ascending) const;
 
     QVector<TFbValue> FBaseParams;   // bound to the marks of BaseCondition, before the filter's
     QVector<TFbValue> FFilterParams;
-    QString FListSQL;   // the list text of the last Open, which page moves add their clause to
+    bool FCounted = false;
+    bool FOpen = false;
+    bool FMoreAfter = false;   // records follow the page in the list's order
+    TPlace FAnchor;   // where the page was read from, and which way
+    bool FAnchorForward = true;
 };

@@ -66,6 +66,9 @@ void SaveListRecord(TConPool& pool, TData& list, TFunction function, TExecMode m
         WriteOpLog(pool, {FunctionName(function), ActionOf(mode), record > 0 ? QString::number(record) : QString(),
                           ChangesText(changes)});
     });
+    // The list shows the record just saved once it is read again.
+    if (result.Success && mode != TExecMode::Delete)
+        list.SavedKey = mode == TExecMode::New ? result.Result : id;
 }
 
 QString ListSaveFailure(TConPool& pool, const TData& list, TExecMode mode, const QString& id)

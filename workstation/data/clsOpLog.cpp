@@ -38,7 +38,8 @@ TOpLogList::TOpLogList()
                              "RECORD_KEY, CHANGES FROM TB_OPLOG");
     // Newest first, the key deciding between rows of one moment: the order IX_OPLOG_TIME
     // holds them in, so the page is read from the index instead of sorting the range.
-    OrderClause = QStringLiteral(" ORDER BY LOG_TIME DESC, ID DESC");
+    SortField = QStringLiteral("LOG_TIME");
+    SortDescending = true;
     Columns.reserve(8);
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 18, 60);
     AddColumn(QStringLiteral("LOG_TIME"), QStringLiteral("时间"), 24, 150);

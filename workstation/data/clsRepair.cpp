@@ -95,7 +95,8 @@ QString TRepair::DeleteRefusal(TConPool& pool, const QString& id) const
 TRepair::TRepair()
 {
     BaseSQL = QStringLiteral("SELECT * FROM V_REPAIR");
-    Columns.reserve(15);
+    SortDescending = true;   // the newest order first
+    Columns.reserve(16);
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 6, 50);
     AddColumn(QStringLiteral("REPAIR_DATE"), QStringLiteral("送修日期"), 10, 80);
     AddColumn(QStringLiteral("CAR_NO"), QStringLiteral("车牌号码"), 32, 80);
@@ -111,6 +112,8 @@ TRepair::TRepair()
     AddColumn(QStringLiteral("ACCEPTER_NAME"), QStringLiteral("接车人"), 32, 80);
     AddColumn(QStringLiteral("OPERATOR_NAME"), QStringLiteral("制单人"), 32, 80);
     AddColumn(QStringLiteral("IS_PAY"), QStringLiteral("结账"), 8, 50);
+    Columns.back().Visible = false;   // the record windows read the code; the list shows the word
+    AddColumn(QStringLiteral("PAY_STATE"), QStringLiteral("结账"), 8, 60);
     AddColumn(QStringLiteral("MEMO"), QStringLiteral("备注"), 128, 80);
 }
 
@@ -139,7 +142,16 @@ void TRepair::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result)
 
 const QVector<TFindField>& RepairFindFields()
 {
-    static const QVector<TFindField> fields = {{QStringLiteral("车牌号码"), QStringLiteral("CAR_NO")},
-                                               {QStringLiteral("车主姓名"), QStringLiteral("CAR_OWNER")}};
+    // What a clerk finds an order by: the car, the customer, the day, who took it, settled or not.
+    static const QVector<TFindField> fields = {
+        {QStringLiteral("车牌号码"), QStringLiteral("CAR_NO")},      {QStringLiteral("客户姓名"), QStringLiteral("CAR_OWNER")},
+        {QStringLiteral("联系电话"), QStringLiteral("PHONE")},       {QStringLiteral("送修日期"), QStringLiteral("REPAIR_DATE")},
+        {QStringLiteral("接车人"), QStringLiteral("ACCEPTER_NAME")}, {QStringLiteral("制单人"), QStringLiteral("OPERATOR_NAME")},
+        {QStringLiteral("结账"), QStringLiteral("PAY_STATE")},       {QStringLiteral("编号"), QStringLiteral("ID")}};
     return fields;
+}
+
+QVector<TFindField> TRepair::FindFields() const
+{
+    return RepairFindFields();
 }

@@ -50,6 +50,7 @@ public:
     // Mode 0 or 1 saves through SP_UD_REPAIR, mode 2 deletes through SP_DEL_REPAIR.
     void Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result) override;
     QString TableName() const override { return QStringLiteral("TB_REPAIR"); }
+    QVector<TFindField> FindFields() const override;
     // A settled order changes only after 反结账; an order with money or parts on it is never
     // deleted (its payments are rows that stay). The procedures refuse the same.
     QString EditRefusal(TConPool& pool, const QString& id) const override;

@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -136,6 +137,8 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
     connect(FToolBar, &TDataToolBar::OnClick, this, Guarded(this, &TfrmMdi::dtbMainClick));
     connect(FGrid, &TStringGrid::CellClicked, this, Guarded(this, &TfrmMdi::strgrdMainClick));
     connect(FGrid, &TStringGrid::CellDoubleClicked, this, Guarded(this, &TfrmMdi::strgrdMainDblClick));
+    FGrid->horizontalHeader()->setSectionsClickable(true);
+    connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded(this, &TfrmMdi::SortByColumn));
     connect(FGrid, &QWidget::customContextMenuRequested, this,
             Guarded([this](const QPoint& pos) { strgrdMainRightClick(FGrid->viewport()->mapToGlobal(pos)); }));
 
@@ -303,7 +306,7 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
         return;
     }
     source->SetDataSet(set.get());
-    source->Open();   // a failure hands the new set back
+    source->OpenRows();   // a failure hands the new set back
     if (FCurrent)
         FCurrent->Close();
     FCurrentSet = std::move(set);   // hands the old list's set back
@@ -318,21 +321,115 @@ void TfrmMdi::tvMainChange(QTreeWidgetItem* node)
     FToolBar->SetEnableds(e);
 
     FillGrid(*FCurrent, FGrid);
+    ShowSortMark();
     ShowPageState();
     FTip->setText(QStringLiteral("业务导航：%1->%2").arg(node->parent()->text(0), module->Name));
     Symbol.ModuleName = module->Name;
+    CountLater();
 }
 
 void TfrmMdi::ShowPageState()
 {
     if (!FCurrent)
         return;
-    FPagePanels[0]->setText(QStringLiteral("共有 %1 条记录").arg(FCurrent->TotalCount));
+    const bool counted = FCurrent->Counted();
+    FPagePanels[0]->setText(counted ? QStringLiteral("共有 %1 条记录").arg(FCurrent->TotalCount)
+                                    : QStringLiteral("正在统计记录数…"));
     FPagePanels[1]->setText(QStringLiteral("当前页有 %1 条记录").arg(FCurrent->PageRecordCount));
-    FPagePanels[3]->setText(QStringLiteral("共有 %1 页").arg(FCurrent->PageCount));
+    FPagePanels[3]->setText(counted ? QStringLiteral("共有 %1 页").arg(FCurrent->PageCount) : QStringLiteral("共有 … 页"));
     FPagePanels[4]->setText(QStringLiteral("当前第 %1 页").arg(FCurrent->PageIndex));
     FToolBar->SetPageCount(FCurrent->PageCount);
     FToolBar->SetPageIndex(FCurrent->PageIndex);
+}
+
+bool TfrmMdi::CountPending() const
+{
+    return FCurrent && !FCurrent->Counted();
+}
+
+void TfrmMdi::CountLater()
+{
+    // The count of a large list takes longer than its first page: the rows show first, and
+    // the count follows on the same attachment once the grid has been painted (no second
+    // thread: the pool is not shared across threads). A list replaced meanwhile, or asked to
+    // count again, is counted once.
+    const int ticket = ++FCountTicket;
+    QTimer::singleShot(0, this, [this, ticket] {
+        if (ticket != FCountTicket || !FCurrent)
+            return;
+        RunGuarded([this] {
+            FCurrent->Count();
+            ShowPageState();
+        });
+    });
+}
+
+void TfrmMdi::ShowChange(qint64 key)
+{
+    if (!FCurrent || !FCurrent->DataSet)
+        return;
+    if (key == 0)
+        key = FCurrent->SavedKey;
+    FCurrent->SavedKey = 0;
+    const int oldRow = FGrid->Row();
+    FCurrent->Refresh();
+    int row = key > 0 ? FCurrent->RowOfKey(key) : 0;
+    if (key > 0 && row == 0 && FCurrent->PageIndex > 1) {
+        // Saved where the page does not reach (a new record of a newest-first list): page 1.
+        FCurrent->FirstPage();
+        row = FCurrent->RowOfKey(key);
+    }
+    if (row == 0 && FCurrent->PageRecordCount > 0)
+        row = qBound(1, oldRow, FCurrent->PageRecordCount);
+    FillGrid(*FCurrent, FGrid);
+    if (row > 0) {
+        FGrid->SetRow(row);
+        MakeCurrent(row);
+        AddEnabled(opEdit);
+        AddEnabled(opDelete);
+    }
+    ShowPageState();
+    CountLater();   // records came or went: counted again
+}
+
+void TfrmMdi::ShowSortMark()
+{
+    QHeaderView* header = FGrid->horizontalHeader();
+    if (!FCurrent) {
+        header->setSortIndicatorShown(false);
+        return;
+    }
+    const QString sorted = FCurrent->SortField.isEmpty() ? QStringLiteral("ID") : FCurrent->SortField;
+    int visible = 0;
+    for (const TRecInfo& col : FCurrent->Columns) {
+        if (!col.Visible)
+            continue;
+        if (col.FieldName.compare(sorted, Qt::CaseInsensitive) == 0) {
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(visible, FCurrent->SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            return;
+        }
+        ++visible;
+    }
+    header->setSortIndicatorShown(false);
+}
+
+void TfrmMdi::SortByColumn(int column)
+{
+    if (!FCurrent || !FCurrent->DataSet || column < 0)
+        return;
+    int visible = 0;
+    for (const TRecInfo& col : FCurrent->Columns) {
+        if (!col.Visible)
+            continue;
+        if (visible++ == column) {
+            FCurrent->SortBy(col.FieldName);
+            break;
+        }
+    }
+    FillGrid(*FCurrent, FGrid);
+    ShowSortMark();
+    ShowPageState();
 }
 
 void TfrmMdi::MakeCurrent(int row)
@@ -355,7 +452,7 @@ void TfrmMdi::dtbMainClick()
                 return;
         } else {
             TfrmFind find(this);
-            find.Prepare(&answer, &condition);
+            find.Prepare(&answer, &condition, FCurrent ? FCurrent->FindFields() : QVector<TFindField>());
             find.exec();
         }
         if (condition.IsEmpty() || !FCurrent)
@@ -367,24 +464,27 @@ void TfrmMdi::dtbMainClick()
         FCurrent->Close();
         FCurrent->SetFilter(condition.Text, condition.Params);
         try {
-            FCurrent->Open();
+            FCurrent->OpenRows();
         } catch (...) {
             // The database refused the condition: the list it replaced comes back, so that
             // the grid, 刷新 and the paging buttons go on working on what is shown.
             FCurrent->Close();
             FCurrent->SetFilter(oldFilter, oldParams);
-            RunGuarded([this] { FCurrent->Open(); });
+            RunGuarded([this] { FCurrent->OpenRows(); });
             FillGrid(*FCurrent, FGrid);
             ShowPageState();
+            CountLater();
             throw;
         }
         FillGrid(*FCurrent, FGrid);
         ShowPageState();
+        CountLater();
         break;
     }
     case opRefresh:
+        // Read again and counted again: what other desks wrote shows too.
         if (!Symbol.ModuleName.isEmpty() && FCurrent)
-            Refresh(*FCurrent, FGrid);
+            ShowChange();
         break;
     case opNew: {
         NewRecord(Symbol.ModuleName);
@@ -396,7 +496,14 @@ void TfrmMdi::dtbMainClick()
         AddEnabled(opEdit);
         break;
     }
-    case opEdit: EditRecord(Symbol.ModuleName); break;
+    case opEdit: {
+        EditRecord(Symbol.ModuleName);
+        // As after 新增: the toolbar's own rule took 新增 away, the list still takes records.
+        const TModule* module = FindModule(Symbol.ModuleName);
+        if (module && module->MakeList && module->CanNew)
+            AddEnabled(opNew);
+        break;
+    }
     case opDelete: DeleteRecord(); break;
     case opFirst:
     case opPrevious:
@@ -425,8 +532,13 @@ void TfrmMdi::NewRecord(const QString& functionName)
     const TModule* module = FindModule(functionName);
     if (module && module->MakeList && !module->CanNew)
         return;
-    if (CheckRight(functionName, rtAppend))
-        OpenModule(functionName, ModeNew, FCurrent.get());
+    if (!CheckRight(functionName, rtAppend))
+        return;
+    if (FCurrent)
+        FCurrent->SavedKey = 0;
+    OpenModule(functionName, ModeNew, FCurrent.get());
+    if (module && module->MakeList)
+        ShowChange();   // the new record chosen in the list read again
 }
 
 void TfrmMdi::EditRecord(const QString& functionName)
@@ -444,7 +556,11 @@ void TfrmMdi::EditRecord(const QString& functionName)
         }
     }
     MakeCurrent(row);
+    if (FCurrent)
+        FCurrent->SavedKey = 0;
+    const qint64 key = FGrid->Cells(0, row).trimmed().toLongLong();
     OpenModule(functionName, ModeEdit, FCurrent.get());
+    ShowChange(key);   // the changed values shown at once, the record still chosen
 }
 
 void TfrmMdi::DeleteRecord()
@@ -478,6 +594,7 @@ void TfrmMdi::DeleteRecord()
     TSPResultInfo result;
     SaveListRecord(*Pool, *FCurrent, module->Function, ExecDelete, result);
     if (result.Success) {
+        ShowChange();   // the row gone, the count one less
         ShowMsg(Texts::OperationOk, Texts::CaptionInfo, TMsgIcon::Information);
         return;
     }
@@ -534,8 +651,11 @@ void TfrmMdi::OpenOnRow(TFunction function, TFunction right)
 {
     if (!CheckRight(right, rtRead))
         return;
-    MakeCurrent(FGrid->Row());
+    const int row = FGrid->Row();
+    MakeCurrent(row);
+    const qint64 key = FGrid->Cells(0, row).trimmed().toLongLong();
     OpenModule(function, ModeNew, FCurrent.get());
+    ShowChange(key);   // the order's money or state changed: shown at once
 }
 
 void TfrmMdi::popPaymentClick()
@@ -576,8 +696,9 @@ void TfrmMdi::popBillClick(TPopItem item)
     const int row = FGrid->Row();
     if (row < 1 || !FCurrent)
         return;
-    if (RunBillItem(item, FGrid->Cells(0, row).trimmed().toLongLong()) && FCurrent)
-        Refresh(*FCurrent, FGrid);
+    const qint64 bill = FGrid->Cells(0, row).trimmed().toLongLong();
+    if (RunBillItem(item, bill) && FCurrent)
+        ShowChange(bill);
 }
 
 void TfrmMdi::ExportGrid()

@@ -101,6 +101,11 @@ public:
     void mnuAboutClick();
     void mnuBrowseClick();
     void ExportGrid();
+    // A click on a column's caption: the list ordered by it on the server, a second click on
+    // the same column reversing the order.
+    void SortByColumn(int column);
+    // True while the shown list's count has not arrived yet (it is read after the rows show).
+    bool CountPending() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -110,6 +115,12 @@ private:
     void CreateMenus();
     void BuildTree();
     void ShowPageState();
+    // Counts the shown list once the rows are on screen, as the next step of the event loop.
+    void CountLater();
+    // The shown list read again after a record window or a delete: the record saved (key, or
+    // the list's SavedKey) chosen, else the row at the same place; the count read again.
+    void ShowChange(qint64 key = 0);
+    void ShowSortMark();
     void MakeCurrent(int row);
     void AddEnabled(TOption option);
     QAction* PopAction(int item) const;
@@ -131,4 +142,5 @@ private:
     QLabel* FMainPanels[4] = {};
     TDataSetLoan FCurrentSet;   // the shown list's data set, kept while the list is shown
     std::unique_ptr<TData> FCurrent;
+    int FCountTicket = 0;   // a count asked for an earlier list is dropped
 };

@@ -86,7 +86,7 @@ QVector<TModule> MakeTable()
         Row(TFunction::Contact, basic, List<TContact>(), AddressBook),
         Row(TFunction::Employee, basic, List<TEmployee>(), NewEdit, {}, OpenEmployee),
         Row(TFunction::Dic, basic, {}, 0, {}, OpenDic),
-        Row(TFunction::Commodity, basic, List<TCommodity>(), NewEdit, {}, OpenCommodity),
+        Row(TFunction::Commodity, basic, List<TCommodity>(), NewEdit | Find, {}, OpenCommodity),
         Row(TFunction::Repair, repair, List<TRepair>(), NewEdit | Find, {}, OpenRepair, order),
         // The history is the settled orders only.
         Row(TFunction::History, repair, List<TRepair>(), Find, {QStringLiteral("IS_PAY = ?"), {TFbValue::FromInt(1)}}),
@@ -94,11 +94,11 @@ QVector<TModule> MakeTable()
         Row(TFunction::Storage, parts, {}, 0, {}, OpenStorage),
         Row(TFunction::Sales, parts, {}, 0, {}, OpenSales),
         // A saved bill is taken back, never deleted: 删除 voids it.
-        Row(TFunction::StorageList, parts, List<TStorage>(), 0, {}, OpenStorage,
+        Row(TFunction::StorageList, parts, List<TStorage>(), Find, {}, OpenStorage,
             {TPopItem::VoidStorage, TPopItem::ReopenStorage}, TPopItem::VoidStorage),
-        Row(TFunction::SalesList, parts, List<TSales>(), 0, {}, OpenSales, {TPopItem::VoidSales, TPopItem::ReturnSales},
+        Row(TFunction::SalesList, parts, List<TSales>(), Find, {}, OpenSales, {TPopItem::VoidSales, TPopItem::ReturnSales},
             TPopItem::VoidSales),
-        Row(TFunction::Stock, stock, List<TStock>()),
+        Row(TFunction::Stock, stock, List<TStock>(), Find),
         Row(TFunction::Tool, stock, List<TTool>(), NewEdit, {}, OpenTool),
         Row(TFunction::LabourItem, codes, List<TLabourItem>(), NewEdit, {}, OpenLabourItem),
         Row(TFunction::PayMethod, codes, List<TPayMethodList>(), NewEdit, {}, OpenPayMethod),

@@ -76,13 +76,14 @@ TfrmFind::TfrmFind(QWidget* parent)
     connect(rbMore, &QRadioButton::clicked, this, Guarded(this, &TfrmFind::rbMoreClick));
 }
 
-void TfrmFind::Prepare(QString* answer, TCondition* condition)
+void TfrmFind::Prepare(QString* answer, TCondition* condition, const QVector<TFindField>& fields)
 {
     FAnswer = answer;
     FCondition = condition;
     FCaptions.clear();
     FFields.clear();
-    for (const TFindField& f : RepairFindFields()) {
+    FFindFields = fields.isEmpty() ? RepairFindFields() : fields;
+    for (const TFindField& f : FFindFields) {
         FCaptions << f.Caption;
         FFields << f.Field;
     }
@@ -130,7 +131,7 @@ TCondition TfrmFind::BuildCondition() const
         t.Value = UnquotedStr(strgrdFind->Cells(4, r));
         terms << t;
     }
-    return FindCondition(terms, RepairFindFields());
+    return FindCondition(terms, FFindFields);
 }
 
 void TfrmFind::DeleteCondition()

@@ -1,10 +1,12 @@
 #pragma once
-// The find window: one or several conditions on the repair orders, joined by 与/或. The user
+// The find window: one or several conditions on a list's columns, joined by 与/或. The user
 // reads them with their values quoted; the list source gets them with "?" marks and the
 // values bound, so nothing typed here ever becomes SQL text.
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
+
+#include "DataHead.h"
 
 class QComboBox;
 class QRadioButton;
@@ -12,15 +14,17 @@ class TDataToolBar;
 class TLabeledEdit;
 class TStringGrid;
 struct TCondition;
+struct TFindField;
 
 class TfrmFind : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFind(QWidget* parent = nullptr);
 
-    // Remembers where the answer goes and fills the field chooser. answer: the conditions as
-    // the user reads them; condition: the same for the list source, values bound.
-    void Prepare(QString* answer, TCondition* condition = nullptr);
+    // Remembers where the answer goes and fills the field chooser with the list's fields (the
+    // repair orders' when none are given). answer: the conditions as the user reads them;
+    // condition: the same for the list source, values bound.
+    void Prepare(QString* answer, TCondition* condition = nullptr, const QVector<TFindField>& fields = {});
     // Writes the editors' condition into grid row `row`.
     void AddCondition(int row);
 
@@ -46,4 +50,5 @@ private:
     TCondition* FCondition = nullptr;
     QStringList FCaptions;
     QStringList FFields;
+    QVector<TFindField> FFindFields;
 };

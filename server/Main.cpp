@@ -15,6 +15,7 @@
 #include "LabeledEdit.h"
 #include "StarMask.h"
 #include "Maintenance.h"
+#include "Workstations.h"
 #include "Product.h"
 #include "ServerHead.h"
 
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Haskett;
@@ -100,7 +102,10 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
     FHandshake = new THandshake(this);
     FHandshake->DBPath = [this] { return FSettings.DBPath; };
     FHandshake->LocalIP = [this] { return FSettings.LocalIP; };
-    connect(FHandshake, &THandshake::PanelChanged, this, [this](const QString& text) { FPanels[1]->setText(text); });
+    connect(FHandshake, &THandshake::PanelChanged, this, [this](const QString& text) {
+        FHandshakePanel = text;
+        RefreshConnections();
+    });
     FMaintenance = new TMaintenance(&FSettings, this);
     connect(FMaintenance, &TMaintenance::Progress, this, [this](int lines, const QString& line) {
         const QString text = QStringLiteral("%1 %2").arg(lines).arg(line.simplified());
@@ -110,6 +115,9 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
 
     CreateControls();
     CreateTray();
+    FConnectionTimer = new QTimer(this);
+    FConnectionTimer->setInterval(5000);
+    connect(FConnectionTimer, &QTimer::timeout, this, &TfrmHaskett::RefreshConnections);
     StartUp();
 }
 
@@ -252,6 +260,8 @@ void TfrmHaskett::Serve()
         return;
     }
     SetServiceState(Running);
+    RefreshConnections();
+    FConnectionTimer->start();
     FSettings.ExitRequested = false;
     FSettings.AutoRun = AutoRun::Exists(QCoreApplication::applicationFilePath());
 }
@@ -365,6 +375,20 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
 bool TfrmHaskett::Listening() const
 {
     return FHandshake->IsListening();
+}
+
+void TfrmHaskett::RefreshConnections()
+{
+    int count = 0;
+    QString error;
+    // A backup or restore attaches itself, and a restore must find the database free.
+    if (!FMaintenance->Busy() && QFileInfo::exists(FSettings.DataFile())
+        && CountWorkstations(FSettings.DataFile(), &count, &error)) {
+        FPanels[1]->setText(THandshake::PanelText(count));
+        return;
+    }
+    if (!FHandshakePanel.isEmpty())
+        FPanels[1]->setText(FHandshakePanel);
 }
 
 QString TfrmHaskett::PanelText(int index) const
@@ -515,11 +539,16 @@ void TfrmHaskett::btnRecoverClick()
 {
     if (edtRecoverFile->text().isEmpty() || FMaintenance->Busy())
         return;
+    // Everything entered since the backup goes: said before, with where the current data stays.
+    const QString keepAs = FMaintenance->KeptCopyName();
+    if (AskQuestion(TMaintenance::RestoreQuestion(edtRecoverFile->text(), keepAs), ConfirmCaption, this)
+        != TMsgAnswer::Yes)
+        return;
     SetBusy(true);
     lblProgress->setText(Restoring);
     qCInfo(lcMaintain).noquote() << QStringLiteral("开始从 %1 恢复").arg(edtRecoverFile->text());
     FRestoring = true;
-    FMaintenance->StartRestore(edtRecoverFile->text());
+    FMaintenance->StartRestore(edtRecoverFile->text(), keepAs);
 }
 
 void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
@@ -538,7 +567,12 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
     }
     SetBusy(false);
     lblProgress->clear();
-    ShowMsg(message, NoticeCaption, ok ? TMsgIcon::Information : TMsgIcon::Warning);
+    // The fields show what the backup just wrote to server.xml, not only on the next showing.
+    edtLastDate->setText(FSettings.LastDate);
+    edtLastPath->setText(FSettings.LastPath);
+    if (ok && !FSettings.LastPath.isEmpty() && edtRecoverFile->text().isEmpty())
+        edtRecoverFile->setText(FSettings.LastPath);
+    ShowMsg(message, NoticeCaption, ok ? TMsgIcon::Information : TMsgIcon::Warning, this, FMaintenance->LastDetail());
 }
 
 void TfrmHaskett::popSettingClick()

@@ -309,6 +309,13 @@ private slots:
         QTest::newRow("departed, wrong password") << "老刘"
                                                   << "654321"
                                                   << "密码错误！";
+        // No name is asked for, not told as a wrong password.
+        QTest::newRow("empty name") << ""
+                                    << "123456"
+                                    << "请输入用户名";
+        QTest::newRow("blank name") << "   "
+                                    << "123456"
+                                    << "请输入用户名";
     }
 
     void gateRefuses()

@@ -408,7 +408,7 @@ private slots:
             Txt(236, 1772, "故障描述：刹车异响", 12),
             Txt(236, 2717, "备注：客户自带机油", 12),
             Ln(236, 3024, 4724, 3024),
-            Txt(236, 2929, "制单日期：2024/3/5", 12),
+            Txt(236, 2929, "制单日期：2024-03-05", 12),
             Txt(2386, 2929, "制单人：张三", 12),
             Txt(4276, 2929, "第1页", 12),
         };
@@ -514,7 +514,7 @@ private slots:
         noMoment.Moment = QDateTime();
         TRecordingBackend b;
         PrintRepairTicket(b, noMoment);
-        QCOMPARE(b.Marks.at(16).Str, QStringLiteral("制单日期：2024/3/5"));
+        QCOMPARE(b.Marks.at(16).Str, QStringLiteral("制单日期：2024-03-05"));
     }
 
     void ticketNumberAndDate_data()
@@ -524,13 +524,13 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("date");
         // 流水号 is the order's number, never the moment; a stored order keeps its own date.
-        QTest::newRow("order number") << qint64(1234) << QDate() << "流水号：1234" << "制单日期：2024/3/5";
+        QTest::newRow("order number") << qint64(1234) << QDate() << "流水号：1234" << "制单日期：2024-03-05";
         QTest::newRow("a large number") << qint64(2147483647) << QDate() << "流水号：2147483647"
-                                        << "制单日期：2024/3/5";
+                                        << "制单日期：2024-03-05";
         QTest::newRow("no number yet: blank") << qint64(0) << QDate() << "流水号："
-                                              << "制单日期：2024/3/5";
+                                              << "制单日期：2024-03-05";
         QTest::newRow("a stored order's date") << qint64(77) << QDate(2023, 12, 31) << "流水号：77"
-                                               << "制单日期：2023/12/31";
+                                               << "制单日期：2023-12-31";
     }
 
     void ticketNumberAndDate()
@@ -554,13 +554,15 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("moment");
         QTest::addColumn<QString>("date");
-        // The long time format without its time zone: the ticket shows the wall clock.
-        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << "2024/3/5 14:07:09"
-                               << "2024/3/5";
-        QTest::newRow("C") << QLocale::c() << "5 Mar 2024 14:07:09"
-                           << "5 Mar 2024";
-        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "05.03.24 14:07:09"
-                               << "05.03.24";
+        // yyyy-MM-dd whatever the system's locale: never "5 Mar 2024" or "05.03.24".
+        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
+        QTest::newRow("C") << QLocale::c() << "2024-03-05 14:07:09"
+                           << "2024-03-05";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
     }
 
     void momentTexts()
@@ -619,7 +621,7 @@ private slots:
               QStringLiteral("车牌号码：浙A12345"), QStringLiteral("联系电话：13900001111"),
               QStringLiteral("油箱油量：30"), QStringLiteral("报价金额：1200.00"), QStringLiteral("已付定金：200"),
               QStringLiteral("接车人：王五"), QStringLiteral("备注：客户自带机油"),
-              QStringLiteral("制单日期：2024/3/5"), QStringLiteral("制单人：张三"), QStringLiteral("第1页")})
+              QStringLiteral("制单日期：2024-03-05"), QStringLiteral("制单人：张三"), QStringLiteral("第1页")})
             QVERIFY2(all.contains(s), qPrintable(s + " not in:\n" + all));
         // The fault in its pieces, each on a line of its own, the text whole.
         int first = -1;

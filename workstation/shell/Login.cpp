@@ -27,6 +27,7 @@
 namespace {
 
 const QString ClearListEntry = QStringLiteral("清除登录列表");
+const QString NameMissing = QStringLiteral("请输入用户名");
 
 TFlatButton* LinkButton(const QString& caption, QWidget* parent)
 {
@@ -230,6 +231,14 @@ void TfrmLogin::cbbUserClick(int index)
 
 void TfrmLogin::btnOKClick()
 {
+    // Nobody has an empty name: asked for here, before the server is troubled, and never
+    // told as a wrong password.
+    const QString name = cbbUser->currentText().trimmed();
+    if (name.isEmpty() || name == ClearListEntry) {
+        ShowMsg(NameMissing, Texts::CaptionWarning, TMsgIcon::Warning);
+        cbbUser->setFocus();
+        return;
+    }
     if (Pool->Connected()) {
         CheckUser();
         return;

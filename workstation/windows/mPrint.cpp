@@ -1,5 +1,6 @@
 #include "mPrint.h"
 
+#include "Chinese.h"
 #include "Clock.h"
 #include "DbErrors.h"
 #include "Log.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -95,25 +95,6 @@ void TPrinter::PrintLine(double x1, double y1, double x2, double y2)
 
 // ---- The repair ticket ---------------------------------------------------------------
 
-namespace {
-
-// A format of QLocale without its time zone: the ticket shows the wall-clock time only.
-QString WithoutZone(const QString& format)
-{
-    QString out;
-    bool quoted = false;
-    for (QChar ch : format) {
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && ch == QLatin1Char('t'))
-            continue;
-        out += ch;
-    }
-    return out.simplified();
-}
-
-}   // namespace
-
 QString OneLine(const QString& text)
 {
     QString out = text;
@@ -125,14 +106,12 @@ QString OneLine(const QString& text)
 
 QString TicketMomentText(const QDateTime& moment)
 {
-    const QLocale locale;
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(moment.time(), WithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return Chinese::MomentText(moment);
 }
 
 QString TicketDateText(const QDate& date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return Chinese::DateText(date);
 }
 
 TRepairTicket NewRepairTicket()

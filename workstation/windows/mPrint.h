@@ -97,8 +97,8 @@ struct TRepairTicket {
 // A ticket with the session's company and user and the clock's "now"; the window adds its texts.
 TRepairTicket NewRepairTicket();
 
-// A moment in the short date and long time formats of the locale (a payment's time on the
-// settlement slip); a date in the short format ("制单日期：").
+// A moment as yyyy-MM-dd HH:mm:ss (a payment's time on the settlement slip); a date as
+// yyyy-MM-dd ("制单日期："), whatever the system's locale.
 QString TicketMomentText(const QDateTime& moment);
 QString TicketDateText(const QDate& date);
 // A line break pasted into a field would print as a stray mark: each becomes a space.

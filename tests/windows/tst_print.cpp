@@ -509,6 +509,24 @@ private slots:
         QVERIFY(b.TextsInOrder().last().startsWith(QStringLiteral("第")));
     }
 
+    void ticketLatinWordsWrapWhole()
+    {
+        TRepairTicket t = SampleTicket();
+        t.Memo = Repeat(QStringLiteral("warning "), 60);
+        TRecordingBackend b;
+        PrintRepairTicket(b, t);
+        int lines = 0;
+        for (const QString& text : b.TextsInOrder()) {
+            if (!text.contains(QStringLiteral("warn")))
+                continue;
+            ++lines;
+            const QString body = text.startsWith(QStringLiteral("备注：")) ? text.mid(3) : text;
+            for (const QString& w : body.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QCOMPARE(w, QStringLiteral("warning"));
+        }
+        QVERIFY(lines > 1);
+    }
+
     void ticketLineBreaks()
     {
         // A break pasted into the fault would print as a stray mark; the text flows on.

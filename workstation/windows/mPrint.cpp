@@ -150,6 +150,9 @@ public:
         bool Centre = false;
     };
 
+    static bool IsLatin(const QString& ch) { return !ch.isEmpty() && ch.at(0).unicode() < 0x80 && ch.at(0) != QLatin1Char(' '); }
+    static bool IsLatin(QChar ch) { return ch.unicode() < 0x80 && ch != QLatin1Char(' '); }
+
     // The lines text takes in a box width pixels wide: a break where the next character would
     // pass the edge; a box too narrow for even one character still takes one per line.
     QStringList Wrap(const QString& text, int points, int width)
@@ -161,8 +164,18 @@ public:
             const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
             const QString ch = text.mid(i, n);
             if (!line.isEmpty() && B.TextWidth(line + ch) > width) {
-                lines << line;
-                line.clear();
+                // A Latin word goes to the next line whole where the line has a blank before
+                // it; Chinese text breaks anywhere.
+                const int blank = int(line.lastIndexOf(QLatin1Char(' ')));
+                const QString tail = blank >= 0 ? line.mid(blank + 1) : QString();
+                if (blank > 0 && !tail.isEmpty() && IsLatin(ch) && IsLatin(line.back())
+                    && B.TextWidth(tail + ch) <= width) {
+                    lines << line.left(blank + 1);
+                    line = tail;
+                } else {
+                    lines << line;
+                    line.clear();
+                }
             }
             line += ch;
             i += n - 1;

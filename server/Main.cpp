@@ -3,6 +3,7 @@
 #include "AutoRun.h"
 #include "Clock.h"
 #include "DbAccount.h"
+#include "DbErrors.h"
 #include "DbUser.h"
 #include "FbClient.h"
 #include "Log.h"
@@ -55,6 +56,19 @@ const QString Restoring = QStringLiteral("正在恢复...");
 const QString UpgradeBackingUp = QStringLiteral("数据库需要升级，正在先行备份...");
 
 std::optional<bool> TrayForTests;
+
+// The database server's English text as a Chinese sentence with cause and remedy where it
+// is a known one (the text itself then goes to *detail), else the text as it is.
+QString Explained(const QString& error, QString* detail)
+{
+    const TErrorText t = DescribeServerFailure({}, error);
+    if (t.Text.isEmpty()) {
+        detail->clear();
+        return error;
+    }
+    *detail = error;
+    return t.Text;
+}
 
 TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w)
 {
@@ -276,9 +290,11 @@ void TfrmHaskett::PrepareWorkstationUser()
     if (!::PrepareWorkstationUser(FSettings.DataFile(), FSettings.DbUser, FSettings.DbPassword, &error)) {
         // The service still starts: workstations whose settings name no user of their own
         // are not concerned, and the others say that they cannot attach.
-        const QString text = error + QStringLiteral("\n工作站以该用户连接数据库将会失败，请检查 server.xml 的 dbuser 和 dbpassword。");
-        qCWarning(lcMaintain).noquote() << text;
-        ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+        QString detail;
+        const QString text = Explained(error, &detail)
+            + QStringLiteral("\n工作站以该用户连接数据库将会失败，请检查 server.xml 的 dbuser 和 dbpassword。");
+        qCWarning(lcMaintain).noquote() << text << detail;
+        ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, detail);
         return;
     }
     qCInfo(lcMaintain).noquote() << QStringLiteral("工作站的数据库用户 %1 已设置，权限已授予").arg(FSettings.DbUser.toUpper());
@@ -346,7 +362,7 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
             QStringLiteral("数据库需要升级，但升级前的备份没有成功，服务没有启动，数据库未作改动。\n%1")
                 .arg(backupOk ? QStringLiteral("备份文件 %1 不存在或为空。").arg(FUpgradeBackupFile) : message);
         qCWarning(lcMaintain).noquote() << text;
-        ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+        ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, FMaintenance->LastDetail());
         return;
     }
     QString report;
@@ -366,10 +382,11 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
         Serve();
         return;
     }
+    QString detail;
     const QString text = QStringLiteral("数据库升级失败，服务没有启动。升级前的备份在 %1。\n%2")
-                             .arg(QDir::toNativeSeparators(FUpgradeBackupFile), report);
-    qCWarning(lcMaintain).noquote() << text;
-    ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+                             .arg(QDir::toNativeSeparators(FUpgradeBackupFile), Explained(report, &detail));
+    qCWarning(lcMaintain).noquote() << text << detail;
+    ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, detail);
 }
 
 bool TfrmHaskett::Listening() const

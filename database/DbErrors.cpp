@@ -2,6 +2,10 @@
 
 #include "FbClient.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 TDbErrorKind ClassifyError(const std::exception& e)
 {
     const auto* fb = dynamic_cast<const TFbError*>(&e);
@@ -87,6 +91,74 @@ const TRuleText RuleTexts[] = {
     {"E_CORRECTION_ROW_FIXED", "作废和退货记录保存后不能修改或删除。"},
 };
 
+// The server's own failures: by GDS code, or by the words of its text where a service gives
+// only text. %1 is the file, %2 its folder.
+struct TServerText {
+    intptr_t Code;
+    const char* Words;   // a part of the English text, matched without regard to case
+    const char* Text;
+};
+const TServerText ServerTexts[] = {
+    {335544472, "user name and password are not defined",
+     "数据库服务拒绝登录：数据库用户名或密码不对。请系统管理员核对服务端 server.xml 中的 dbuser 和 dbpassword"
+     "（或数据库管理员 SYSDBA 的密码），改正后重新启动服务端。"},
+    {336330817, "cannot open backup file",
+     "数据库服务无法打开备份文件 %1：请确认文件夹 %2 存在，并允许数据库服务（Firebird，在 Linux 上是 firebird 用户）"
+     "读写；或换一个这样的文件夹再试。"},
+    {336330973, "could not write to",
+     "数据库服务无法写入备份文件 %1：请确认磁盘没有写满，文件夹 %2 允许数据库服务写入，然后再试。"},
+    {336330972, "could not read from",
+     "数据库服务无法读取文件 %1：文件可能不完整或已损坏，请换一个备份文件再试。"},
+    {336331094, "invalid data", "文件 %1 不是有效的数据库备份，或已损坏：请选择由本系统备份的 .BAK 文件。"},
+    {336330796, "expected backup version", "文件 %1 不是本系统能读的数据库备份：请选择由本系统备份的 .BAK 文件。"},
+    {336331096, "expected backup version", "文件 %1 不是本系统能读的数据库备份：请选择由本系统备份的 .BAK 文件。"},
+    {335544733, "error while trying to create file",
+     "数据库服务无法写入文件夹 %2：请确认文件夹存在、磁盘没有写满，并允许数据库服务（Firebird）写入；或换一个文件夹。"},
+    {335544737, "error while trying to write to file",
+     "数据库服务无法写入文件夹 %2：请确认文件夹存在、磁盘没有写满，并允许数据库服务（Firebird）写入；或换一个文件夹。"},
+    {335544739, "error while trying to access file",
+     "数据库服务无权访问文件 %1：请让系统管理员允许数据库服务（Firebird）读写文件夹 %2。"},
+    {335544734, "error while trying to open file",
+     "数据库服务无法打开文件 %1：请确认文件存在，并允许数据库服务（Firebird）读写文件夹 %2。"},
+    {335544323, "is not a valid database",
+     "文件 %1 不是有效的数据库文件：请检查服务端的数据库路径是否指向本系统的 DATA.FDB。"},
+    {335544375, "unavailable database",
+     "数据库服务没有运行或暂时不能使用：请在服务器上启动 Firebird 数据库服务，稍后再试。"},
+    {335544352, "no permission for",
+     "数据库用户没有做这项操作的权限：请重新启动服务端（它会重新授予工作站的权限），或告诉系统管理员。"},
+    {335544344, "i/o error",
+     "数据库服务读写文件 %1 时出错：请确认文件夹 %2 存在、磁盘没有写满，并允许数据库服务（Firebird）读写。"},
+};
+
+// The file a server text names: after "file" or "database" (quoted or not), else the first
+// quoted text.
+QString FileNamedIn(const QString& own)
+{
+    static const QRegularExpression afterFile(QStringLiteral("(?:file|database)\\s+\"?([^\\s\"]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    QRegularExpressionMatch m = afterFile.match(own);
+    if (m.hasMatch())
+        return m.captured(1);
+    m = quoted.match(own);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString Filled(const char* text, const QString& file)
+{
+    QString out = QString::fromUtf8(text);
+    const QString shown = file.isEmpty() ? QStringLiteral("（未知）") : QDir::toNativeSeparators(file);
+    QString folder = QStringLiteral("（未知）");
+    if (!file.isEmpty())
+        folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    // A path holding "%" must not be taken for a place marker: replace each marker once.
+    out.replace(QStringLiteral("%1"), QStringLiteral("\x01"));
+    out.replace(QStringLiteral("%2"), QStringLiteral("\x02"));
+    out.replace(QChar(1), shown);
+    out.replace(QChar(2), folder);
+    return out;
+}
+
 QString RuleAdvice(const QString& own)
 {
     // The status names the exception in its text ("exception 3 / E_NAME / message").
@@ -109,7 +181,27 @@ TErrorText DescribeError(const std::exception& e)
     // An error the database raised, in its own (English) words: never shown alone. Errors of
     // our own layer carry no code and are already written for the user.
     const auto* fb = dynamic_cast<const TFbError*>(&e);
+    if (fb && !fb->Codes().empty()) {
+        const TErrorText server = DescribeServerFailure(fb->Codes(), own);
+        if (!server.Text.isEmpty())
+            return server;
+    }
     if (fb && !fb->Codes().empty())
         return {QStringLiteral("数据库操作失败。请把下面的详细信息告诉系统管理员。"), own};
     return {own, QString()};
+}
+
+TErrorText DescribeServerFailure(const std::vector<intptr_t>& codes, const QString& own, const QString& file)
+{
+    const QString named = file.isEmpty() ? FileNamedIn(own) : file;
+    // The codes first, in the table's order (the most telling first); the words only where
+    // no code is known.
+    for (const TServerText& t : ServerTexts)
+        for (intptr_t c : codes)
+            if (c == t.Code)
+                return {Filled(t.Text, named), own};
+    for (const TServerText& t : ServerTexts)
+        if (own.contains(QLatin1String(t.Words), Qt::CaseInsensitive))
+            return {Filled(t.Text, named), own};
+    return {QString(), own};
 }

@@ -3,7 +3,9 @@
 // and what to do, with the database's own text kept as the detail for whoever supports them.
 #include <QString>
 
+#include <cstdint>
 #include <exception>
+#include <vector>
 
 struct TErrorText {
     QString Text;   // for the user
@@ -29,3 +31,13 @@ enum class TDbErrorKind {
 
 TDbErrorKind ClassifyError(const std::exception& e);
 TErrorText DescribeError(const std::exception& e);
+
+// A failure of the database server outside a workstation's statements (a login it refused, a
+// file it cannot read or write, a backup it cannot open), from its GDS codes or, where a
+// service reports only lines of text (gbak's "ERROR:" lines), from its English words: a
+// Chinese sentence naming the cause and the remedy, the server's text kept as the detail.
+// file: the file the operation was about, named in the sentence (its folder where the folder
+// is what to fix); empty: the one the server's text names, if any. Empty Text when the
+// failure is none of the known ones.
+TErrorText DescribeServerFailure(const std::vector<intptr_t>& codes, const QString& own,
+                                 const QString& file = QString());

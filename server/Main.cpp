@@ -3,6 +3,7 @@
 #include "AutoRun.h"
 #include "Clock.h"
 #include "DbAccount.h"
+#include "DbErrors.h"
 #include "DbUser.h"
 #include "FbClient.h"
 #include "Log.h"
@@ -15,6 +16,7 @@
 #include "LabeledEdit.h"
 #include "StarMask.h"
 #include "Maintenance.h"
+#include "Workstations.h"
 #include "Product.h"
 #include "ServerHead.h"
 
@@ -31,6 +33,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Haskett;
@@ -53,6 +56,19 @@ const QString Restoring = QStringLiteral("正在恢复...");
 const QString UpgradeBackingUp = QStringLiteral("数据库需要升级，正在先行备份...");
 
 std::optional<bool> TrayForTests;
+
+// The database server's English text as a Chinese sentence with cause and remedy where it
+// is a known one (the text itself then goes to *detail), else the text as it is.
+QString Explained(const QString& error, QString* detail)
+{
+    const TErrorText t = DescribeServerFailure({}, error);
+    if (t.Text.isEmpty()) {
+        detail->clear();
+        return error;
+    }
+    *detail = error;
+    return t.Text;
+}
 
 TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w)
 {
@@ -100,7 +116,10 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
     FHandshake = new THandshake(this);
     FHandshake->DBPath = [this] { return FSettings.DBPath; };
     FHandshake->LocalIP = [this] { return FSettings.LocalIP; };
-    connect(FHandshake, &THandshake::PanelChanged, this, [this](const QString& text) { FPanels[1]->setText(text); });
+    connect(FHandshake, &THandshake::PanelChanged, this, [this](const QString& text) {
+        FHandshakePanel = text;
+        RefreshConnections();
+    });
     FMaintenance = new TMaintenance(&FSettings, this);
     connect(FMaintenance, &TMaintenance::Progress, this, [this](int lines, const QString& line) {
         const QString text = QStringLiteral("%1 %2").arg(lines).arg(line.simplified());
@@ -110,6 +129,9 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
 
     CreateControls();
     CreateTray();
+    FConnectionTimer = new QTimer(this);
+    FConnectionTimer->setInterval(5000);
+    connect(FConnectionTimer, &QTimer::timeout, this, &TfrmHaskett::RefreshConnections);
     StartUp();
 }
 
@@ -252,6 +274,8 @@ void TfrmHaskett::Serve()
         return;
     }
     SetServiceState(Running);
+    RefreshConnections();
+    FConnectionTimer->start();
     FSettings.ExitRequested = false;
     FSettings.AutoRun = AutoRun::Exists(QCoreApplication::applicationFilePath());
 }
@@ -266,9 +290,11 @@ void TfrmHaskett::PrepareWorkstationUser()
     if (!::PrepareWorkstationUser(FSettings.DataFile(), FSettings.DbUser, FSettings.DbPassword, &error)) {
         // The service still starts: workstations whose settings name no user of their own
         // are not concerned, and the others say that they cannot attach.
-        const QString text = error + QStringLiteral("\n工作站以该用户连接数据库将会失败，请检查 server.xml 的 dbuser 和 dbpassword。");
-        qCWarning(lcMaintain).noquote() << text;
-        ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+        QString detail;
+        const QString text = Explained(error, &detail)
+            + QStringLiteral("\n工作站以该用户连接数据库将会失败，请检查 server.xml 的 dbuser 和 dbpassword。");
+        qCWarning(lcMaintain).noquote() << text << detail;
+        ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, detail);
         return;
     }
     qCInfo(lcMaintain).noquote() << QStringLiteral("工作站的数据库用户 %1 已设置，权限已授予").arg(FSettings.DbUser.toUpper());
@@ -336,7 +362,7 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
             QStringLiteral("数据库需要升级，但升级前的备份没有成功，服务没有启动，数据库未作改动。\n%1")
                 .arg(backupOk ? QStringLiteral("备份文件 %1 不存在或为空。").arg(FUpgradeBackupFile) : message);
         qCWarning(lcMaintain).noquote() << text;
-        ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+        ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, FMaintenance->LastDetail());
         return;
     }
     QString report;
@@ -356,15 +382,30 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
         Serve();
         return;
     }
+    QString detail;
     const QString text = QStringLiteral("数据库升级失败，服务没有启动。升级前的备份在 %1。\n%2")
-                             .arg(QDir::toNativeSeparators(FUpgradeBackupFile), report);
-    qCWarning(lcMaintain).noquote() << text;
-    ShowMsg(text, ErrorCaption, TMsgIcon::Error);
+                             .arg(QDir::toNativeSeparators(FUpgradeBackupFile), Explained(report, &detail));
+    qCWarning(lcMaintain).noquote() << text << detail;
+    ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, detail);
 }
 
 bool TfrmHaskett::Listening() const
 {
     return FHandshake->IsListening();
+}
+
+void TfrmHaskett::RefreshConnections()
+{
+    int count = 0;
+    QString error;
+    // A backup or restore attaches itself, and a restore must find the database free.
+    if (!FMaintenance->Busy() && QFileInfo::exists(FSettings.DataFile())
+        && CountWorkstations(FSettings.DataFile(), &count, &error)) {
+        FPanels[1]->setText(THandshake::PanelText(count));
+        return;
+    }
+    if (!FHandshakePanel.isEmpty())
+        FPanels[1]->setText(FHandshakePanel);
 }
 
 QString TfrmHaskett::PanelText(int index) const
@@ -515,11 +556,16 @@ void TfrmHaskett::btnRecoverClick()
 {
     if (edtRecoverFile->text().isEmpty() || FMaintenance->Busy())
         return;
+    // Everything entered since the backup goes: said before, with where the current data stays.
+    const QString keepAs = FMaintenance->KeptCopyName();
+    if (AskQuestion(TMaintenance::RestoreQuestion(edtRecoverFile->text(), keepAs), ConfirmCaption, this)
+        != TMsgAnswer::Yes)
+        return;
     SetBusy(true);
     lblProgress->setText(Restoring);
     qCInfo(lcMaintain).noquote() << QStringLiteral("开始从 %1 恢复").arg(edtRecoverFile->text());
     FRestoring = true;
-    FMaintenance->StartRestore(edtRecoverFile->text());
+    FMaintenance->StartRestore(edtRecoverFile->text(), keepAs);
 }
 
 void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
@@ -538,7 +584,12 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
     }
     SetBusy(false);
     lblProgress->clear();
-    ShowMsg(message, NoticeCaption, ok ? TMsgIcon::Information : TMsgIcon::Warning);
+    // The fields show what the backup just wrote to server.xml, not only on the next showing.
+    edtLastDate->setText(FSettings.LastDate);
+    edtLastPath->setText(FSettings.LastPath);
+    if (ok && !FSettings.LastPath.isEmpty() && edtRecoverFile->text().isEmpty())
+        edtRecoverFile->setText(FSettings.LastPath);
+    ShowMsg(message, NoticeCaption, ok ? TMsgIcon::Information : TMsgIcon::Warning, this, FMaintenance->LastDetail());
 }
 
 void TfrmHaskett::popSettingClick()

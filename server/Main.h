@@ -45,6 +45,10 @@ public:
     TMaintenance* Maintenance() const { return FMaintenance; }
     bool Listening() const;
     QString PanelText(int index) const;   // the status bar's panels, 0 … 2
+    // The connected-workstations panel from the database's attachments (see Workstations.h);
+    // while the database cannot be asked (none yet, a backup or restore running), the
+    // handshake's check-ins. Run every few seconds by a timer.
+    void RefreshConnections();
     bool Finished() const { return FFinished; }   // the user confirmed the exit
 
     // Group "网络设置"
@@ -121,6 +125,8 @@ private:
     THandshake* FHandshake = nullptr;
     TMaintenance* FMaintenance = nullptr;
     QLabel* FPanels[3] = {};
+    class QTimer* FConnectionTimer = nullptr;
+    QString FHandshakePanel;   // the handshake's own count, the fallback
     bool FBusy = false;
     bool FFinished = false;
     bool FUpgradeBackup = false;   // the backup before a schema upgrade is running

@@ -1,6 +1,8 @@
 #include "Maintenance.h"
 
+#include "Chinese.h"
 #include "Clock.h"
+#include "DbErrors.h"
 #include "Log.h"
 #include "Services.h"
 
@@ -136,6 +138,34 @@ QString TMaintenance::KeptCopyName() const
         + QStringLiteral("DATA/DATA-%1-%2.FDB").arg(DateText(now.date()), now.toString(QStringLiteral("hhmmss")));
 }
 
+QString TMaintenance::RestoreQuestion(const QString& backupFile, const QString& keptAs)
+{
+    return QStringLiteral("恢复会用备份文件\n%1\n中的数据替换数据库中现有的全部数据，备份以后录入的单据都将不再出现。\n\n"
+                          "现在的数据库会原样保留为安全副本：\n%2\n\n"
+                          "恢复期间所有工作站都不能使用数据库。确定要恢复吗？")
+        .arg(QDir::toNativeSeparators(backupFile), QDir::toNativeSeparators(keptAs));
+}
+
+QString TMaintenance::KeptLine(const QString& keptAs)
+{
+    return QStringLiteral("恢复前的数据库已保留为：%1").arg(QDir::toNativeSeparators(keptAs));
+}
+
+QString TMaintenance::Explain(const QString& error, const QString& file)
+{
+    FDetail = error;
+    qCWarning(lcMaintain).noquote() << QStringLiteral("数据库服务报告：") + error;
+    const TErrorText t = DescribeServerFailure({}, error, file);
+    if (!t.Text.isEmpty())
+        return t.Text;
+    // Our own texts (a failed check, a rename) are already written for the user.
+    if (error.isEmpty() || (error.at(0).unicode() >= 0x4e00 && error.at(0).unicode() <= 0x9fff)) {
+        FDetail.clear();
+        return error;
+    }
+    return QStringLiteral("数据库服务报告了错误，原因见详细信息；请把详细信息告诉系统管理员。");
+}
+
 bool TMaintenance::InUse(const QString& file, bool* inUse, QString* error)
 {
     TServiceManager manager;
@@ -190,6 +220,7 @@ bool TMaintenance::StartBackup(const QString& folder)
 {
     if (folder.isEmpty() || Busy())
         return false;
+    FDetail.clear();
     FBackupFile = BackupFileName(folder, Clock::Today());
     TSpb spb(isc_action_svc_backup);
     spb.Text(isc_spb_dbname, FSettings->DataFile())
@@ -200,15 +231,17 @@ bool TMaintenance::StartBackup(const QString& folder)
     return true;
 }
 
-bool TMaintenance::StartRestore(const QString& backupFile)
+bool TMaintenance::StartRestore(const QString& backupFile, const QString& keepAs)
 {
     if (backupFile.isEmpty() || Busy())
         return false;
+    FDetail.clear();
+    FKeepAs = keepAs;
     // Refuse at once rather than after a long restore; checked again before the swap.
     bool inUse = false;
     QString error;
     if (!InUse(FSettings->DataFile(), &inUse, &error)) {
-        Fail(RestoreFailed + QLatin1Char('\n') + error);
+        Fail(RestoreFailed + QLatin1Char('\n') + Explain(error, FSettings->DataFile()));
         return true;
     }
     if (inUse) {
@@ -277,14 +310,14 @@ void TMaintenance::OnFinished(bool ok, const QString& error)
         if (ok)
             FinishBackup();
         else
-            Fail(BackupFailed + QLatin1Char('\n') + error);
+            Fail(BackupFailed + QLatin1Char('\n') + Explain(error, FBackupFile));
     } else if (FOp == TOp::Restore) {
         // The service may end quietly half way (a cut file): only its own last line says
         // that it did all its work.
         if (!ok)
-            FailRestore(RestoreFailed + QLatin1Char('\n') + error);
+            FailRestore(RestoreFailed + QLatin1Char('\n') + Explain(error, FRestoreFile));
         else if (!FErrorLines.isEmpty())
-            FailRestore(RestoreFailed + QLatin1Char('\n') + FErrorLines.join(QLatin1Char('\n')));
+            FailRestore(RestoreFailed + QLatin1Char('\n') + Explain(FErrorLines.join(QLatin1Char('\n')), FRestoreFile));
         else if (!FSawEnd)
             FailRestore(RestoreFailed + QLatin1Char('\n') + RestoreIncomplete
                         + (FLastLine.isEmpty() ? QString() : QStringLiteral("\n最后一步：%1").arg(FLastLine)));
@@ -306,7 +339,8 @@ void TMaintenance::FailRestore(const QString& message)
 
 void TMaintenance::FinishBackup()
 {
-    const QString date = DateText(Clock::Today());
+    // The date as every date the user reads: yyyy-MM-dd (the file's own name keeps yyyy-M-d).
+    const QString date = Chinese::DateText(Clock::Today());
     QString error;
     if (!WriteLastBackup(FSettings->XmlPath(), date, FBackupFile, &error)) {
         Fail(BackupFailed + QLatin1Char('\n') + error);
@@ -335,7 +369,7 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     if (FChecker.joinable())
         FChecker.join();
     if (!check.Ok) {
-        FailRestore(RestoreFailed + QLatin1Char('\n') + check.Reason);
+        FailRestore(RestoreFailed + QLatin1Char('\n') + Explain(check.Reason, FRestoreFile));
         return;
     }
     const QString data = FLiveFile;
@@ -343,12 +377,12 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     bool inUse = false;
     QString error;
     if (!InUse(data, &inUse, &error) || inUse) {
-        FailRestore(inUse ? RestoreInUse : RestoreFailed + QLatin1Char('\n') + error);
+        FailRestore(inUse ? RestoreInUse : RestoreFailed + QLatin1Char('\n') + Explain(error, data));
         return;
     }
     QString kept;
     if (QFileInfo::exists(data)) {
-        kept = KeptCopyName();
+        kept = FKeepAs.isEmpty() || QFileInfo::exists(FKeepAs) ? KeptCopyName() : FKeepAs;
         if (!QFile::rename(data, kept)) {
             FailRestore(RestoreFailed + QLatin1Char('\n')
                         + QStringLiteral("无法改名 %1 为 %2")
@@ -375,6 +409,7 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     if (!logged)
         qCWarning(lcMaintain).noquote() << QStringLiteral("操作日志未能记录这次恢复：") + logError;
     Succeed(RestoreOk + QLatin1Char('\n') + QStringLiteral("恢复的数据：") + check.CountsText()
+            + (kept.isEmpty() ? QString() : QLatin1Char('\n') + KeptLine(kept))
             + (logged ? QString() : QStringLiteral("\n操作日志未能记录这次恢复：") + logError));
 }
 

@@ -58,7 +58,9 @@ public:
     // Empty texts do nothing and return false. Otherwise the operation has begun (or has
     // already failed) and Done follows.
     bool StartBackup(const QString& folder);
-    bool StartRestore(const QString& backupFile);
+    // keepAs: what the current DATA.FDB becomes (the name the user was told); empty: a
+    // KeptCopyName of the moment.
+    bool StartRestore(const QString& backupFile, const QString& keepAs = QString());
     bool Busy() const;
 
     // folder + separator (unless already there) + date as yyyy-M-d + ".BAK"
@@ -66,6 +68,16 @@ public:
     static QString DateText(const QDate& date);   // yyyy-M-d: no separators of paths
     QString RestoreTarget() const;   // the new file beside DATA.FDB
     QString KeptCopyName() const;   // what the old DATA.FDB becomes
+    // The question asked before a restore from backupFile, whose current database will be
+    // kept as keptAs; and the line of the answer that says where it was kept.
+    static QString RestoreQuestion(const QString& backupFile, const QString& keptAs);
+    static QString KeptLine(const QString& keptAs);
+    // The server's own text of the last failure, for the log and 详细信息; empty after a
+    // success or when the message already is the whole story.
+    QString LastDetail() const { return FDetail; }
+    // A failure of the database server in a sentence for the user (its text kept in
+    // LastDetail); file: the file the operation was about.
+    QString Explain(const QString& error, const QString& file);
 
     // Whether the database server has an attachment to file; false with error when the
     // service manager could not tell.
@@ -115,4 +127,6 @@ private:
     QString FRestoreFile;   // the backup the running restore reads
     std::thread FChecker;
     QString FBackupFile;
+    QString FKeepAs;   // what the running restore keeps the current database as
+    QString FDetail;
 };

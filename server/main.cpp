@@ -1,6 +1,7 @@
 // Haskett: the server program. It starts hidden in the notification area; "--show" opens
 // its window at once. Where there is no notification area the window opens at start: hidden
 // there, the server could be neither seen nor ended.
+#include "Chinese.h"
 #include "Log.h"
 #include "Main.h"
 #include "Settings.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Haskett"));
+    Chinese::Install(&app);   // Qt's own dialogs and dates in Chinese, whatever the system says
     QApplication::setQuitOnLastWindowClosed(false);   // the window only hides
     Log::Install(WithTrailingSeparator(QCoreApplication::applicationDirPath()) + QStringLiteral("Haskett.log"));
     TfrmHaskett frm;

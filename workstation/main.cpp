@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Chinese.h"
 #include "GlobalHead.h"
 #include "Log.h"
 #include "Mdi.h"
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
     QApplication::setApplicationName(ProductName());
+    Chinese::Install(&app);   // Qt's own dialogs and dates in Chinese, whatever the system says
     // The program folder, the pool and the settings first; the windows take them from there.
     if (!StartUp(QString()))
         return 1;

@@ -161,6 +161,81 @@ private slots:
         QCOMPARE(t.Detail, e.Text());
     }
 
+    // The server's own failures (a refused login, a file it cannot reach, a backup it cannot
+    // open): a Chinese sentence with the cause and the remedy, naming the file or its folder;
+    // the server's text stays whole as the detail. By code where the status has one, by the
+    // words where a service reports only text.
+    void serverFailures_data()
+    {
+        QTest::addColumn<QList<qint64>>("codes");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("says");   // each must be in the sentence
+        const QString bak = QStringLiteral("/srv/备份/2026-12-13.BAK");
+        QTest::newRow("login by code") << QList<qint64>{335544472}
+                                       << "Your user name and password are not defined. Ask your database "
+                                          "administrator to set up a Firebird login."
+                                       << "" << QStringList{"用户名或密码不对", "dbpassword", "重新启动服务端"};
+        QTest::newRow("login by words") << QList<qint64>{}
+                                        << "gbak: ERROR:Your user name and password are not defined." << ""
+                                        << QStringList{"用户名或密码不对"};
+        QTest::newRow("backup file by code, folder named")
+            << QList<qint64>{336330817, 335544344} << "cannot open backup file /srv/备份/2026-12-13.BAK" << bak
+            << QStringList{"无法打开备份文件 /srv/备份/2026-12-13.BAK", "文件夹 /srv/备份 ", "读写"};
+        QTest::newRow("backup file from gbak's line, file from the text")
+            << QList<qint64>{} << "gbak: ERROR:cannot open backup file /tmp/x/1.BAK" << ""
+            << QStringList{"/tmp/x/1.BAK", "文件夹 /tmp/x "};
+        QTest::newRow("cannot create: the folder to fix")
+            << QList<qint64>{335544344, 335544733}
+            << "I/O error during \"open O_CREAT\" operation for file \"/nope/DATA.restore.FDB\"\n"
+               "-Error while trying to create file\n-Permission denied"
+            << "" << QStringList{"数据库服务无法写入文件夹 /nope：", "请确认文件夹存在"};
+        QTest::newRow("I/O error alone") << QList<qint64>{335544344}
+                                         << "I/O error during \"open\" operation for file \"/a/b.FDB\"" << ""
+                                         << QStringList{"读写文件 /a/b.FDB 时出错", "文件夹 /a "};
+        QTest::newRow("unavailable") << QList<qint64>{335544375} << "unavailable database" << ""
+                                     << QStringList{"启动 Firebird 数据库服务"};
+        QTest::newRow("not a backup") << QList<qint64>{336331094} << "gbak: ERROR:invalid data" << bak
+                                      << QStringList{"不是有效的数据库备份", ".BAK"};
+        QTest::newRow("not a database") << QList<qint64>{335544323}
+                                        << "file /x/DATA.FDB is not a valid database" << ""
+                                        << QStringList{"文件 /x/DATA.FDB 不是有效的数据库文件"};
+        QTest::newRow("a percent in the path stays") << QList<qint64>{336330817} << "cannot open backup file"
+                                                     << "/srv/100%1/a.BAK"
+                                                     << QStringList{"/srv/100%1/a.BAK", "文件夹 /srv/100%1 "};
+    }
+
+    void serverFailures()
+    {
+        QFETCH(QList<qint64>, codes);
+        QFETCH(QString, own);
+        QFETCH(QString, file);
+        QFETCH(QStringList, says);
+        std::vector<intptr_t> v;
+        for (qint64 c : codes)
+            v.push_back(intptr_t(c));
+        const TErrorText t = DescribeServerFailure(v, own, file);
+        for (const QString& s : says)
+            QVERIFY2(t.Text.contains(s), qPrintable(s + QStringLiteral(" not in: ") + t.Text));
+        QCOMPARE(t.Detail, own);
+        // An error the table does not know says so with an empty sentence, for the caller's own.
+        QVERIFY(DescribeServerFailure({335544336}, QStringLiteral("deadlock")).Text.isEmpty());
+    }
+
+    // A login the server really refuses reaches the workstation's display in Chinese.
+    void refusedLoginReallyRaised()
+    {
+        TFbConnection c;
+        try {
+            c.Attach(Db.Location(), QStringLiteral("SYSDBA"), QStringLiteral("not-the-password"));
+            QFAIL("the server took a wrong password");
+        } catch (const TFbError& e) {
+            const TErrorText t = DescribeError(e);
+            QVERIFY2(t.Text.contains(QStringLiteral("用户名或密码不对")), qPrintable(t.Text + " | " + e.Text()));
+            QCOMPARE(t.Detail, e.Text());
+        }
+    }
+
     // An error of our own layer is already written for the user: shown as it is, no detail.
     void ownLayerTextAsItIs()
     {

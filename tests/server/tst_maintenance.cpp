@@ -155,6 +155,22 @@ class TestMaintenance : public QObject {
         return n;
     }
 
+    // 开始恢复 with the question answered Yes; the question itself is checked and taken out,
+    // so that the operation's one message is the next. Returns the name the current database
+    // is to be kept as, read from the question.
+    QString ClickRestore()
+    {
+        const int before = int(Rec->Messages.size());
+        Rec->Answers.enqueue(Haskett::TMsgAnswer::Yes);
+        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        if (Rec->Messages.size() <= before || !Rec->Messages.at(before).Question)
+            return QString();
+        const QString question = Rec->Messages.takeAt(before).Text;
+        const QStringList lines = question.split(QLatin1Char('\n'));
+        const int at = int(lines.indexOf(QStringLiteral("现在的数据库会原样保留为安全副本：")));
+        return at >= 0 ? lines.value(at + 1) : QString();
+    }
+
     // Waits for the operation's one message, answering check-ins all the while.
     bool WaitForMessage(int* handshakes = nullptr)
     {
@@ -294,14 +310,17 @@ private slots:
         const QString file = bak + QStringLiteral("/2009-3-5.BAK");
         QVERIFY(QFileInfo(file).size() > 0);
         const QString xml = ReadText(Program() + QStringLiteral("server.xml"));
-        QVERIFY(xml.contains(QStringLiteral("<lastdate>2009-3-5</lastdate>")));
+        QVERIFY(xml.contains(QStringLiteral("<lastdate>2009-03-05</lastdate>")));
         QVERIFY(xml.contains(QStringLiteral("<lastpath>%1</lastpath>").arg(file)));
         QVERIFY(xml.contains(QStringLiteral("备注")));
 
+        // At once, not only when the window is shown again: the last backup's date and file.
+        QCOMPARE(Frm->edtLastDate->text(), QStringLiteral("2009-03-05"));
+        QCOMPARE(Frm->edtLastPath->text(), file);
         // Shown again, the window offers the new backup for a restore.
         Frm->hide();
         Frm->show();
-        QCOMPARE(Frm->edtLastDate->text(), QStringLiteral("2009-3-5"));
+        QCOMPARE(Frm->edtLastDate->text(), QStringLiteral("2009-03-05"));
         QCOMPARE(Frm->edtLastPath->text(), file);
         QCOMPARE(Frm->edtRecoverFile->text(), file);
 
@@ -310,11 +329,30 @@ private slots:
         const QString changed = Isql(Data(), ChecksumSql);
         QVERIFY(changed != before);
 
+        // Asked first; No leaves everything as it is.
         Rec->Messages.clear();
+        Rec->Answers.enqueue(Haskett::TMsgAnswer::No);
         QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        QCOMPARE(Rec->Messages.size(), 1);
+        const QString question = Rec->Last();
+        QVERIFY(Rec->Messages.last().Question);
+        for (const QString& s : {QStringLiteral("替换数据库中现有的全部数据"), file,
+                                 Program() + QStringLiteral("DATA/DATA-2009-3-5-")})
+            QVERIFY2(question.contains(s), qPrintable(s + " not in: " + question));
+        QTest::qWait(300);
+        QCOMPARE(Rec->Messages.size(), 1);
+        QVERIFY(!Frm->Maintenance()->Busy());
+        QCOMPARE(Isql(Data(), ChecksumSql), changed);
+
+        Rec->Messages.clear();
+        const QString keptAs = ClickRestore();
+        QVERIFY2(keptAs.startsWith(Program() + QStringLiteral("DATA/DATA-2009-3-5-")), qPrintable(keptAs));
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(QStringLiteral("数据库恢复成功!\n")), qPrintable(Rec->Last()));
         QCOMPARE(Rec->Messages.last().Icon, Haskett::TMsgIcon::Information);
+        // The answer says where the replaced database was kept: the name the question gave.
+        QVERIFY2(Rec->Last().contains(TMaintenance::KeptLine(keptAs)), qPrintable(Rec->Last()));
+        QVERIFY(QFileInfo::exists(keptAs));
         QCOMPARE(Isql(Data(), ChecksumSql), before);
         // The message names what came back, table by table.
         for (const auto& [caption, table] :
@@ -353,8 +391,11 @@ private slots:
         QTest::mouseClick(Frm->btnBackup, Qt::LeftButton);
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(QStringLiteral("备份失败，请检查数据库备份参数！")), qPrintable(Rec->Last()));
-        QVERIFY(Rec->Last().size()
-                > QStringLiteral("备份失败，请检查数据库备份参数！").size());   // the server's own text
+        // Why, in Chinese, naming the folder; the server's own text as the detail.
+        QVERIFY2(Rec->Last().contains(QStringLiteral("数据库服务无法")), qPrintable(Rec->Last()));
+        QVERIFY2(Rec->Last().contains(Program() + QStringLiteral("no/such/folder")), qPrintable(Rec->Last()));
+        QVERIFY(!Rec->Messages.last().Detail.isEmpty());
+        QVERIFY2(!Rec->Last().contains(QStringLiteral("gbak")), qPrintable(Rec->Last()));
         QCOMPARE(Rec->Messages.last().Icon, Haskett::TMsgIcon::Warning);
         QCOMPARE(ReadText(Program() + QStringLiteral("server.xml")), xml);
         QVERIFY(Frm->Settings().LastPath.isEmpty());
@@ -386,15 +427,21 @@ private slots:
             },
             10000));
 
+        // The workstation counts while attached, and no longer once it has quit.
+        Frm->RefreshConnections();
+        QCOMPARE(Frm->PanelText(1), QStringLiteral("当前用户连接数 1"));
+
         Rec->Messages.clear();
         Frm->edtRecoverFile->setText(bak + QStringLiteral("/2009-3-5.BAK"));
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(WaitForMessage());
         QCOMPARE(Rec->Last(), TMaintenance::RestoreInUse);
         QCOMPARE(Rec->Messages.last().Icon, Haskett::TMsgIcon::Warning);
         workstation.write("QUIT;\n");
         workstation.closeWriteChannel();
         QVERIFY(workstation.waitForFinished(10000));
+        Frm->RefreshConnections();
+        QCOMPARE(Frm->PanelText(1), QStringLiteral("当前用户连接数 0"));
 
         QCOMPARE(Isql(Data(), ChecksumSql), before);
         QVERIFY(QDir(Program() + QStringLiteral("DATA")).entryList({QStringLiteral("*.FDB")})
@@ -409,7 +456,7 @@ private slots:
         QVERIFY(WriteText(junk, QStringLiteral("这不是备份文件")));
         ::chmod(QFile::encodeName(junk).constData(), 0666);
         Frm->edtRecoverFile->setText(junk);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(QStringLiteral("恢复失败，请检查数据库文件！")), qPrintable(Rec->Last()));
         QCOMPARE(Isql(Data(), ChecksumSql), before);
@@ -444,7 +491,7 @@ private slots:
         const QString before = Isql(Data(), ChecksumSql);
 
         Frm->edtRecoverFile->setText(cut);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(TMaintenance::RestoreFailed + QLatin1Char('\n')), qPrintable(Rec->Last()));
         QVERIFY2(Rec->Last().size() > TMaintenance::RestoreFailed.size() + 8, qPrintable(Rec->Last()));   // and why
@@ -476,7 +523,7 @@ private slots:
         };
 
         Frm->edtRecoverFile->setText(file);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(Frm->Maintenance()->Busy());
         // Right after the start, before the UI thread has heard anything of the service: a
         // workstation attaching over the network is refused with the shutdown code.
@@ -519,7 +566,7 @@ private slots:
         const QString backup = MakeBackup(QStringLiteral("bak"));
         QVERIFY(!backup.isEmpty());
         Frm->edtRecoverFile->setText(backup);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(!Attach(Data()).Attached);
         QVERIFY(Frm->Maintenance()->LiveShut());
         Frm.reset();   // the program ends while its restore runs
@@ -559,7 +606,7 @@ private slots:
             ::chmod(QFile::encodeName(Data()).constData(), 0666);
         }
         Frm->edtRecoverFile->setText(backup);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(TMaintenance::RestoreOk), qPrintable(Rec->Last()));
         QCOMPARE(Rows(Data(), QStringLiteral("TB_REPAIR")), qint64(300));
@@ -638,7 +685,7 @@ private slots:
         Frm->edtBakPath->clear();
         Frm->edtRecoverFile->clear();
         QTest::mouseClick(Frm->btnBackup, Qt::LeftButton);
-        QTest::mouseClick(Frm->btnRecover, Qt::LeftButton);
+        ClickRestore();
         QTest::qWait(200);
         QVERIFY(Rec->Messages.isEmpty());
         QVERIFY(!Frm->Maintenance()->Busy());

@@ -309,6 +309,13 @@ private slots:
         QTest::newRow("departed, wrong password") << "老刘"
                                                   << "654321"
                                                   << "密码错误！";
+        // No name is asked for, not told as a wrong password.
+        QTest::newRow("empty name") << ""
+                                    << "123456"
+                                    << "请输入用户名";
+        QTest::newRow("blank name") << "   "
+                                    << "123456"
+                                    << "请输入用户名";
     }
 
     void gateRefuses()
@@ -422,7 +429,9 @@ private slots:
         Open();
         Type(Admin, QStringLiteral("123456"));
         Press();
-        QCOMPARE(Rec->Last(), QStringLiteral("数据库连接失败!"));
+        // Why, in Chinese, naming the file the server cannot open.
+        QVERIFY2(Rec->Last().startsWith(QStringLiteral("数据库连接失败!\n数据库服务无法打开文件 ")), qPrintable(Rec->Last()));
+        QVERIFY2(Rec->Last().contains(Folder->path() + QStringLiteral("/none.fdb")), qPrintable(Rec->Last()));
         QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("错误"));
         QCOMPARE(Rec->Messages.last().Icon, TMsgIcon::None);
         // The database's own words go with it, for whoever has to find out why.

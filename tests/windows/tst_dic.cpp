@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(names, (QStringList{"部门", "职位", "单位", "规格"}));
         const TOptions start = OptionBit(opSave) | OptionBit(opNew) | OptionBit(opClose);
         QCOMPARE(w->dtbDictionary->Enableds() & DefaultOptions, start);
+        // One save: 保存 carries out every mark; no 存盘 beside it, nor buttons that do nothing here.
+        QCOMPARE(w->dtbDictionary->Options(), OptionBit(opNew) | OptionBit(opEdit) | OptionBit(opDelete)
+                                                  | OptionBit(opSave) | OptionBit(opClose));
         QVERIFY(rec.Messages.isEmpty());
     }
 

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,6 +123,56 @@ public:
     }
     void SetPaper(double, double, double) override { Calls << "paper"; }
     int Texts() const { return int(Calls.count("text")); }
+    QStringList TextsInOrder() const
+    {
+        QStringList out;
+        for (const TMark& m : Marks)
+            if (m.Mode == TMark::Text)
+                out << m.Str;
+        return out;
+    }
+    // A text's box: a cell of AverageCharWidth per GBK byte, one line high; the page it is on.
+    struct TBox {
+        QRect R;
+        int Page;
+        QString Str;
+    };
+    QList<TBox> Boxes() const
+    {
+        QList<TBox> out;
+        int page = 0, texts = 0;
+        for (const QString& c : Calls) {
+            if (c == "page")
+                ++page;
+            if (c == "text") {
+                int n = 0;
+                for (const TMark& m : Marks)
+                    if (m.Mode == TMark::Text && n++ == texts) {
+                        out << TBox{QRect(m.X, m.Y, m.Points * 25 / 6 * Gbk::ByteLength(m.Str), m.Points * 9), page, m.Str};
+                        break;
+                    }
+                ++texts;
+            }
+        }
+        return out;
+    }
+    QString Overlaps() const
+    {
+        const QList<TBox> boxes = Boxes();
+        for (int i = 0; i < boxes.size(); ++i)
+            for (int j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].Page == boxes[j].Page && boxes[i].R.intersects(boxes[j].R))
+                    return boxes[i].Str.left(20) + " × " + boxes[j].Str.left(20);
+        return QString();
+    }
+    // 10 mm inside the printable area on both sides, above its bottom.
+    QString OutsideMargins() const
+    {
+        for (const TBox& b : Boxes())
+            if (b.R.left() < 236 || b.R.right() > Page - 236 || b.R.bottom() > 6780)
+                return b.Str.left(20);
+        return QString();
+    }
 
 private:
     int FPenX = 0, FPenY = 0;
@@ -387,54 +438,93 @@ private slots:
 
     // ---- The ticket -------------------------------------------------------------------
 
+    // Each item once, in reading order, every box inside the margins and none over another.
     void ticketItems()
     {
         TRecordingBackend b;
         QCOMPARE(PrintRepairTicket(b, SampleTicket()), TPrintOutcome::Printed);
-        const QList<TMark> expected = {
-            Txt(1662, 307, "文澜汽车修理厂", 24),
-            Txt(236, 709, "联系电话：0571-88886666", 12),
-            Txt(2012, 709, "联系人：周师傅", 12),
-            Txt(236, 827, "联系地址：杭州市西湖区文一路88号", 12),
-            Ln(236, 1063, 4724, 1063),
-            Txt(236, 1063, "客户姓名：李四", 16),
-            Txt(236, 1299, "流水号：1234", 12),
-            Txt(1583, 1299, "车牌号码：浙A12345", 12),
-            Txt(2693, 1299, "联系电话：13900001111", 12),
-            Txt(3803, 1299, "油箱油量：30", 12),
-            Txt(236, 1536, "报价金额：1200.00", 12),
-            Txt(1583, 1536, "已付定金：200", 12),
-            Txt(2693, 1536, "接车人：王五", 12),
-            Txt(236, 1772, "故障描述：刹车异响", 12),
-            Txt(236, 2717, "备注：客户自带机油", 12),
-            Ln(236, 3024, 4724, 3024),
-            Txt(236, 2929, "制单日期：2024/3/5", 12),
-            Txt(2386, 2929, "制单人：张三", 12),
-            Txt(4276, 2929, "第1页", 12),
-        };
-        QCOMPARE(b.Marks.size(), expected.size());
-        for (int i = 0; i < expected.size(); ++i) {
-            if (!(b.Marks.at(i) == expected.at(i)))
-                qWarning("item %d", i + 1);
-            QCOMPARE(b.Marks.at(i), expected.at(i));
-        }
+        const QStringList expected = {
+            "文澜汽车修理厂", "联系电话：0571-88886666", "联系人：周师傅", "地址：杭州市西湖区文一路88号",
+            "客户姓名：李四", "流水号：1234", "车牌号码：浙A12345", "联系电话：13900001111", "油箱油量：30",
+            "报价金额：1200.00", "已付定金：200", "接车人：王五", "故障描述：刹车异响", "备注：客户自带机油",
+            "制单日期：2024-03-05", "制单人：张三", "第1页"};
+        QCOMPARE(b.TextsInOrder(), expected);
+        QCOMPARE(b.Marks.count(Ln(236, b.Marks.at(4).Y, 4488, b.Marks.at(4).Y)), 1);   // the rule under the address
+        QCOMPARE(int(b.Calls.count("line")), 2);
+        QVERIFY2(b.Overlaps().isEmpty(), qPrintable(b.Overlaps()));
+        QVERIFY2(b.OutsideMargins().isEmpty(), qPrintable(b.OutsideMargins()));
         // One document, begun first and ended last.
         QCOMPARE(b.Calls.first(), QStringLiteral("begin"));
         QCOMPARE(b.Calls.last(), QStringLiteral("end"));
         QCOMPARE(b.Calls.count("begin"), 1);
         QCOMPARE(b.Calls.count("end"), 1);
+        QCOMPARE(b.Calls.count("page"), 0);
     }
 
-    void ticketWrappedFault()
+    // Long values wrap inside their own boxes and push the rest down; nothing is cut.
+    void ticketLongValues_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("newPage");
+        QTest::newRow("long 流水号") << "OrderId" << "2147483647" << false;
+        QTest::newRow("+86 phone") << "Phone" << "+86 138-0013-8000 / +86 139-0000-1111 转 8001" << false;
+        QTest::newRow("long owner") << "CarOwner" << "阿依古丽·买买提艾力·司马义（新疆维吾尔自治区乌鲁木齐市）" << false;
+        QTest::newRow("long plate") << "CarNo" << "浙A12345 挂 WWWWWWWWWWWWWWWWWWWWWW" << false;
+        QTest::newRow("long oil") << "Oil" << "1/2 油箱 约 30 升 WWWWWWWWWWWWWWWW" << false;
+        QTest::newRow("long fault") << "Fault" << Repeat(QStringLiteral("左前轮异响，方向盘抖动，"), 12) << false;
+        QTest::newRow("long address") << "Address" << Repeat(QStringLiteral("杭州市西湖区文一路88号"), 6) << false;
+        QTest::newRow("latin without breaks") << "Memo" << Repeat(QStringLiteral("W"), 300) << false;
+        QTest::newRow("10 kB memo") << "Memo" << Repeat(QStringLiteral("客户自带机油。"), 1500) << true;
+    }
+
+    void ticketLongValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, newPage);
         TRepairTicket t = SampleTicket();
-        t.Fault = "A" + Repeat(QStringLiteral("刹"), 60);
+        if (field == "OrderId")
+            t.OrderId = value.toLongLong();
+        else if (field == "Phone")
+            t.Phone = value;
+        else if (field == "CarOwner")
+            t.CarOwner = value;
+        else if (field == "CarNo")
+            t.CarNo = value;
+        else if (field == "Oil")
+            t.Oil = value;
+        else if (field == "Fault")
+            t.Fault = value;
+        else if (field == "Address")
+            t.TheUnit.Address = value;
+        else
+            t.Memo = value;
         TRecordingBackend b;
         QCOMPARE(PrintRepairTicket(b, t), TPrintOutcome::Printed);
-        QCOMPARE(b.Marks.size(), 20);
-        QCOMPARE(b.Marks.at(13), Txt(0, 1772, "故障描述：A" + Repeat("刹", 41), 12));
-        QCOMPARE(b.Marks.at(14), Txt(236, 1880, Repeat("刹", 19), 12));
-        QCOMPARE(b.Marks.at(15), Txt(236, 2717, "备注：客户自带机油", 12));
+        QVERIFY2(b.Overlaps().isEmpty(), qPrintable(b.Overlaps()));
+        QVERIFY2(b.OutsideMargins().isEmpty(), qPrintable(b.OutsideMargins()));
+        QVERIFY2(b.TextsInOrder().join(QString()).contains(value), qPrintable(field));
+        QCOMPARE(b.Calls.count("page") > 0, newPage);
+        QVERIFY(b.TextsInOrder().last().startsWith(QStringLiteral("第")));
+    }
+
+    void ticketLatinWordsWrapWhole()
+    {
+        TRepairTicket t = SampleTicket();
+        t.Memo = Repeat(QStringLiteral("warning "), 60);
+        TRecordingBackend b;
+        PrintRepairTicket(b, t);
+        int lines = 0;
+        for (const QString& text : b.TextsInOrder()) {
+            if (!text.contains(QStringLiteral("warn")))
+                continue;
+            ++lines;
+            const QString body = text.startsWith(QStringLiteral("备注：")) ? text.mid(3) : text;
+            for (const QString& w : body.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QCOMPARE(w, QStringLiteral("warning"));
+        }
+        QVERIFY(lines > 1);
     }
 
     void ticketLineBreaks()
@@ -444,7 +534,7 @@ private slots:
         t.Fault = QStringLiteral("刹车异响\r\n方向跑偏\n");
         TRecordingBackend b;
         PrintRepairTicket(b, t);
-        QCOMPARE(b.Marks.at(13).Str, QStringLiteral("故障描述：刹车异响 方向跑偏 "));
+        QVERIFY(b.TextsInOrder().contains(QStringLiteral("故障描述：刹车异响 方向跑偏 ")));
     }
 
     void ticketFraming_data()
@@ -514,7 +604,7 @@ private slots:
         noMoment.Moment = QDateTime();
         TRecordingBackend b;
         PrintRepairTicket(b, noMoment);
-        QCOMPARE(b.Marks.at(16).Str, QStringLiteral("制单日期：2024/3/5"));
+        QVERIFY(b.TextsInOrder().contains(QStringLiteral("制单日期：2024-03-05")));
     }
 
     void ticketNumberAndDate_data()
@@ -524,13 +614,13 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("date");
         // 流水号 is the order's number, never the moment; a stored order keeps its own date.
-        QTest::newRow("order number") << qint64(1234) << QDate() << "流水号：1234" << "制单日期：2024/3/5";
+        QTest::newRow("order number") << qint64(1234) << QDate() << "流水号：1234" << "制单日期：2024-03-05";
         QTest::newRow("a large number") << qint64(2147483647) << QDate() << "流水号：2147483647"
-                                        << "制单日期：2024/3/5";
+                                        << "制单日期：2024-03-05";
         QTest::newRow("no number yet: blank") << qint64(0) << QDate() << "流水号："
-                                              << "制单日期：2024/3/5";
+                                              << "制单日期：2024-03-05";
         QTest::newRow("a stored order's date") << qint64(77) << QDate(2023, 12, 31) << "流水号：77"
-                                               << "制单日期：2023/12/31";
+                                               << "制单日期：2023-12-31";
     }
 
     void ticketNumberAndDate()
@@ -544,9 +634,8 @@ private slots:
         t.BillDate = billDate;
         TRecordingBackend b;
         QCOMPARE(PrintRepairTicket(b, t), TPrintOutcome::Printed);
-        QCOMPARE(b.Marks.size(), 19);
-        QCOMPARE(b.Marks.at(6), Txt(236, 1299, number, 12));
-        QCOMPARE(b.Marks.at(16), Txt(236, 2929, date, 12));
+        QCOMPARE(b.TextsInOrder().value(5), number);
+        QCOMPARE(b.TextsInOrder().value(14), date);
     }
 
     void momentTexts_data()
@@ -554,13 +643,15 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("moment");
         QTest::addColumn<QString>("date");
-        // The long time format without its time zone: the ticket shows the wall clock.
-        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << "2024/3/5 14:07:09"
-                               << "2024/3/5";
-        QTest::newRow("C") << QLocale::c() << "5 Mar 2024 14:07:09"
-                           << "5 Mar 2024";
-        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "05.03.24 14:07:09"
-                               << "05.03.24";
+        // yyyy-MM-dd whatever the system's locale: never "5 Mar 2024" or "05.03.24".
+        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
+        QTest::newRow("C") << QLocale::c() << "2024-03-05 14:07:09"
+                           << "2024-03-05";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "2024-03-05 14:07:09"
+                               << "2024-03-05";
     }
 
     void momentTexts()
@@ -585,53 +676,110 @@ private slots:
         QVERIFY(WriteSettings(FFolder.path(), QStringLiteral("ticket.pdf")));
         TRepairTicket t = SampleTicket();
         t.Fault = Repeat(QStringLiteral("左前轮异响，方向盘抖动，"), 12) + QStringLiteral("需检查底盘");
-        // The pieces follow from this machine's font measures, read as the ticket reads them.
-        QStringList pieces;
-        {
-            QTemporaryDir scratch;
-            auto measure = TQtPrintBackend::ForPdf(scratch.filePath(QStringLiteral("m.pdf")));
-            measure->SelectFont(TPrinter::FontName, 12);
-            const int c = measure->PageWidth() / measure->AverageCharWidth();
-            QVERIFY2(c > 60 && c < 140, qPrintable(QString::number(c)));
-            QString rest = QStringLiteral("故障描述：") + t.Fault;
-            while (Gbk::ByteLength(rest) > c) {
-                pieces << Gbk::CutToBytes(rest, c);
-                rest = rest.mid(pieces.last().size());
-            }
-            pieces << rest;
-        }
-        QVERIFY(pieces.size() >= 3);
         QString info, error;
         QVERIFY2(PrintTicket(t, &info, &error), qPrintable(error));
         QVERIFY(error.isEmpty());
         QVERIFY(info.isEmpty());   // a configured file is where the user expects it
         const QString pdf = Folder() + QStringLiteral("ticket.pdf");
         QVERIFY(QFileInfo(pdf).size() > 0);
-
-        // The font's measures on this machine decide the cuts; work them out as the ticket does.
         const QStringList lines = PdfLines(pdf);
         QVERIFY2(!lines.isEmpty(), "pdftotext read nothing");
         const QString all = lines.join(QLatin1Char('\n'));
         for (const QString& s :
              {QStringLiteral("文澜汽车修理厂"), QStringLiteral("联系电话：0571-88886666"),
-              QStringLiteral("联系人：周师傅"), QStringLiteral("联系地址：杭州市西湖区文一路88号"),
+              QStringLiteral("联系人：周师傅"), QStringLiteral("地址：杭州市西湖区文一路88号"),
               QStringLiteral("客户姓名：李四"), QStringLiteral("流水号：1234"),
               QStringLiteral("车牌号码：浙A12345"), QStringLiteral("联系电话：13900001111"),
               QStringLiteral("油箱油量：30"), QStringLiteral("报价金额：1200.00"), QStringLiteral("已付定金：200"),
               QStringLiteral("接车人：王五"), QStringLiteral("备注：客户自带机油"),
-              QStringLiteral("制单日期：2024/3/5"), QStringLiteral("制单人：张三"), QStringLiteral("第1页")})
+              QStringLiteral("制单日期：2024-03-05"), QStringLiteral("制单人：张三"), QStringLiteral("第1页")})
             QVERIFY2(all.contains(s), qPrintable(s + " not in:\n" + all));
-        // The fault in its pieces, each on a line of its own, the text whole.
-        int first = -1;
-        for (int i = 0; i < lines.size(); ++i)
-            if (lines.at(i).contains(QStringLiteral("故障描述："))) {
-                first = i;
-                break;
+        // The fault whole, over several lines, before 备注.
+        QVERIFY2(lines.join(QString()).contains(QStringLiteral("故障描述：") + t.Fault), qPrintable(all));
+        QVERIFY(all.indexOf(QStringLiteral("需检查底盘")) < all.indexOf(QStringLiteral("备注：")));
+    }
+
+    // The real PDF read back with positions: with long values no two words' boxes overlap,
+    // and every word lies within the ticket's margins on the sheet.
+    void pdfBoxes_data()
+    {
+        QTest::addColumn<bool>("longValues");
+        QTest::newRow("sample") << false;
+        QTest::newRow("long values") << true;
+    }
+
+    void pdfBoxes()
+    {
+        QFETCH(bool, longValues);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext is missing: scripts/setup installs poppler-utils");
+        QVERIFY(WriteSettings(FFolder.path(), QStringLiteral("boxes.pdf")));
+        TRepairTicket t = SampleTicket();
+        if (longValues) {
+            t.OrderId = 2147483647;
+            t.Phone = QStringLiteral("+86 138-0013-8000");
+            t.CarOwner = QStringLiteral("阿依古丽·买买提艾力·司马义");
+            t.CarNo = QStringLiteral("新A·WWW999挂");
+            t.Oil = QStringLiteral("1/2");
+            t.Quote = QStringLiteral("123456789012.99");
+            t.Earnest = QStringLiteral("99999999999.00");
+            t.Accepter = QStringLiteral("欧阳娜娜·热依扎·迪丽热巴");
+            t.Fault = Repeat(QStringLiteral("左前轮异响，方向盘抖动 ABS warning light on, "), 10);
+            t.Memo = Repeat(QStringLiteral("WWWW"), 60);
+            t.TheUnit.Address = Repeat(QStringLiteral("杭州市西湖区文一路88号 "), 5);
+            t.TheUnit.Phone = QStringLiteral("+86 571-8888-6666 / +86 138-0013-8000");
+        }
+        QString info, error;
+        QVERIFY2(PrintTicket(t, &info, &error), qPrintable(error));
+        bool ok = false;
+        const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Folder() + "boxes.pdf", "-"}, &ok);
+        QVERIFY(ok);
+        struct TWord {
+            QRectF R;
+            int Page;
+            QString Text;
+        };
+        QList<TWord> words;
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        static const QRegularExpression widthAttr(QStringLiteral("width=\"([0-9.]+)\""));
+        int page = 0;
+        double pageWidth = 0;
+        for (const QString& line : html.split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("<page "))) {
+                ++page;
+                pageWidth = widthAttr.match(line).captured(1).toDouble();
             }
-        QVERIFY2(first >= 0, qPrintable(all));
-        for (int i = 0; i < pieces.size(); ++i)
-            QCOMPARE(lines.value(first + i), pieces.at(i));
-        QCOMPARE(lines.value(first + pieces.size()), QStringLiteral("备注：客户自带机油"));
+            const QRegularExpressionMatch m = word.match(line);
+            if (m.hasMatch())
+                words << TWord{QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                               page, m.captured(5)};
+        }
+        QVERIFY(words.size() > 15);
+        QVERIFY(qAbs(pageWidth - 595.28) < 1);   // A4 in points
+        const double pt = 72 / 25.4;
+        // Margins: the printer's band and the ticket's own margin on both sides; half a point
+        // for the glyphs' rounding.
+        const double left = (TQtPrintBackend::PdfBandMm + TicketMarginMm) * pt - 0.5;
+        const double right = pageWidth - (TQtPrintBackend::PdfBandMm + TicketMarginMm) * pt + 0.5;
+        for (const TWord& w : words)
+            QVERIFY2(w.R.left() >= left && w.R.right() <= right,
+                     qPrintable(QStringLiteral("%1 at %2..%3").arg(w.Text).arg(w.R.left()).arg(w.R.right())));
+        for (int i = 0; i < words.size(); ++i)
+            for (int j = i + 1; j < words.size(); ++j) {
+                if (words[i].Page != words[j].Page)
+                    continue;
+                const QRectF a = words[i].R.adjusted(0.3, 0.3, -0.3, -0.3);
+                const QRectF b = words[j].R.adjusted(0.3, 0.3, -0.3, -0.3);
+                QVERIFY2(!a.intersects(b), qPrintable(words[i].Text + " × " + words[j].Text));
+            }
+        // Nothing lost on the way: the long values are all there.
+        QString text;
+        for (const TWord& w : words)
+            text += w.Text;
+        for (const QString& v : {QString::number(t.OrderId), t.Phone, t.CarOwner, t.Accepter, t.Memo})
+            QVERIFY2(text.contains(QString(v).remove(QLatin1Char(' '))), qPrintable(v));
     }
 
     void pdfPicture()
@@ -670,23 +818,29 @@ private slots:
                     ink += qGray(image.pixel(x, y)) < 160;
             return ink;
         };
-        // The file has a printer's band of 5 mm all round. Rules are placed on the printable
-        // area: 10 to 200 mm from its left edge, 45 and 128 mm below its top.
+        // The file has a printer's band of 5 mm all round; the ticket keeps 10 mm more on each
+        // side. Two rules run from margin to margin, and nothing passes either margin.
         const double band = TQtPrintBackend::PdfBandMm;
-        for (double y : {45.0, 128.0}) {
-            const int row = px(band + y);
-            QVERIFY2(inkInRow(row, px(band + 11), px(band + 199)) > (px(band + 199) - px(band + 11)) * 9 / 10,
-                     qPrintable(QString::number(y)));
-            QCOMPARE(inkInRow(row, 0, px(band + 8)), 0);
-            QCOMPARE(inkInRow(row, px(band + 202), image.width()), 0);
+        const double margin = band + TicketMarginMm;
+        int rules = 0;
+        for (int row = 1; row + 1 < image.height(); ++row) {
+            const bool full = inkInRow(row, px(margin + 1), px(210 - margin - 1))
+                > (px(210 - margin - 1) - px(margin + 1)) * 9 / 10;
+            if (full) {
+                ++rules;
+                QCOMPARE(inkInRow(row, 0, px(margin - 2)), 0);
+                QCOMPARE(inkInRow(row, px(210 - margin + 2), image.width()), 0);
+                row += 3;   // the same rule
+            }
         }
-        // The company name centred, 18 mm below the sheet's top; nothing of the body left of
-        // 10 mm into the printable area.
+        QCOMPARE(rules, 2);
+        // The company name centred, 18 mm below the sheet's top.
         QVERIFY(inkInBox(70, 18, 140, 26) > 0);
         QCOMPARE(inkInBox(0, 18, 60, 26), 0);
         QCOMPARE(inkInBox(150, 18, 210, 26), 0);
         QCOMPARE(inkInBox(0, 16, 210, 17.5), 0);
-        QCOMPARE(inkInBox(0, 30, band + 9, 140), 0);
+        QCOMPARE(inkInBox(0, 30, margin - 1, 140), 0);
+        QCOMPARE(inkInBox(210 - margin + 1, 30, 210, 140), 0);
         // Nothing below the last line.
         QCOMPARE(inkInBox(0, 140, 210, 297), 0);
     }

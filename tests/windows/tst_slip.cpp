@@ -470,7 +470,7 @@ private slots:
         QTest::addColumn<QString>("settler");   // the order's
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("settled: its settler") << true << QStringLiteral("王会计") << QStringLiteral("结算日期：2024/3/5")
+        QTest::newRow("settled: its settler") << true << QStringLiteral("王会计") << QStringLiteral("结算日期：2024-03-05")
                                               << QStringLiteral("结算员：王会计");
         QTest::newRow("open: not settled, the user printing")
             << false << QString() << QStringLiteral("结算日期：未结账") << QStringLiteral("结算员：张会计");

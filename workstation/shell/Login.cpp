@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ConPool.h"
+#include "DbErrors.h"
 #include "FbClient.h"
 #include "FlatButton.h"
 #include "Gbk.h"
@@ -27,6 +28,7 @@
 namespace {
 
 const QString ClearListEntry = QStringLiteral("清除登录列表");
+const QString NameMissing = QStringLiteral("请输入用户名");
 
 TFlatButton* LinkButton(const QString& caption, QWidget* parent)
 {
@@ -230,6 +232,14 @@ void TfrmLogin::cbbUserClick(int index)
 
 void TfrmLogin::btnOKClick()
 {
+    // Nobody has an empty name: asked for here, before the server is troubled, and never
+    // told as a wrong password.
+    const QString name = cbbUser->currentText().trimmed();
+    if (name.isEmpty() || name == ClearListEntry) {
+        ShowMsg(NameMissing, Texts::CaptionWarning, TMsgIcon::Warning);
+        cbbUser->setFocus();
+        return;
+    }
     if (Pool->Connected()) {
         CheckUser();
         return;
@@ -283,7 +293,12 @@ void TfrmLogin::OnReply(const QByteArray& message)
         Pool->Open(location);
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << QStringLiteral("数据库连接失败：%1 | %2").arg(location, FbErrorText(e));
-        ShowMsg(Texts::DbConnectFailed, Texts::CaptionError, TMsgIcon::None, FbErrorText(e));
+        // Why, in Chinese, where the server's words say (a refused database user, a missing
+        // file, a server that is not running); its own text under 详细信息.
+        const TErrorText why = DescribeError(e);
+        const QString text = why.Detail.isEmpty() || why.Text.isEmpty() ? Texts::DbConnectFailed
+                                                                         : Texts::DbConnectFailed + QLatin1Char('\n') + why.Text;
+        ShowMsg(text, Texts::CaptionError, TMsgIcon::None, FbErrorText(e));
         return;
     }
     CheckUser();

@@ -1,5 +1,7 @@
 #include "Mdi.h"
 
+#include "Help.h"
+
 #include "About.h"
 #include "Application.h"
 #include "ConPool.h"
@@ -798,9 +800,9 @@ void TfrmMdi::mnuExitSysClick()
 
 void TfrmMdi::mnuHelpClick()
 {
-    const QString help = QDir::current().absoluteFilePath(QStringLiteral("help.chm"));
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    QString error;
+    if (!OpenHelp(&error))
+        ShowMsg(error, Texts::CaptionError, TMsgIcon::Error);
 }
 
 void TfrmMdi::mnuAboutClick()

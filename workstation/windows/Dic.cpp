@@ -85,6 +85,11 @@ TfrmDic::TfrmDic(QWidget* parent)
     setFixedSize(419, 333);
 
     dtbDictionary = new TDataToolBar(this);
+    // Only the buttons that do something here: one 保存 carries out every mark in the grid,
+    // so the toolbar's second save (存盘), which did nothing, is not offered, nor are 查询,
+    // 刷新, 复制, 撤消, paging, 打印, 导出 and 加入.
+    dtbDictionary->SetOptions(OptionBit(opNew) | OptionBit(opEdit) | OptionBit(opDelete) | OptionBit(opSave)
+                              | OptionBit(opClose));
     dtbDictionary->SetEnableds(OptionBit(opSave) | OptionBit(opNew) | OptionBit(opClose));
 
     tvDictionary = new QTreeWidget(this);

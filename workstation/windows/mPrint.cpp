@@ -1,5 +1,6 @@
 #include "mPrint.h"
 
+#include "Chinese.h"
 #include "Clock.h"
 #include "DbErrors.h"
 #include "Log.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -95,25 +95,6 @@ void TPrinter::PrintLine(double x1, double y1, double x2, double y2)
 
 // ---- The repair ticket ---------------------------------------------------------------
 
-namespace {
-
-// A format of QLocale without its time zone: the ticket shows the wall-clock time only.
-QString WithoutZone(const QString& format)
-{
-    QString out;
-    bool quoted = false;
-    for (QChar ch : format) {
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && ch == QLatin1Char('t'))
-            continue;
-        out += ch;
-    }
-    return out.simplified();
-}
-
-}   // namespace
-
 QString OneLine(const QString& text)
 {
     QString out = text;
@@ -125,14 +106,12 @@ QString OneLine(const QString& text)
 
 QString TicketMomentText(const QDateTime& moment)
 {
-    const QLocale locale;
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(moment.time(), WithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return Chinese::MomentText(moment);
 }
 
 QString TicketDateText(const QDate& date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return Chinese::DateText(date);
 }
 
 TRepairTicket NewRepairTicket()
@@ -144,35 +123,168 @@ TRepairTicket NewRepairTicket()
     return t;
 }
 
+int TPrintBackend::TextWidth(const QString& text)
+{
+    return AverageCharWidth() * Gbk::ByteLength(text);
+}
+
+namespace {
+
+// The ticket laid out top to bottom in the printable area's pixels: boxes side by side in a
+// row, each text wrapped inside its own box, the row as tall as its tallest box.
+class TTicketLayout {
+public:
+    explicit TTicketLayout(TPrintBackend& b)
+        : B(b)
+    {
+        Left = TPrinter::MmToPixels(TicketMarginMm, B.DpiX());
+        Right = std::max(Left + 1, B.PageWidth() - TPrinter::MmToPixels(TicketMarginMm, B.DpiX()));
+        Bottom = std::max(1, B.PageHeight() - TPrinter::MmToPixels(TicketMarginMm, B.DpiY()));
+        Y = TPrinter::MmToPixels(13, B.DpiY());
+    }
+
+    struct TBox {
+        QString Text;
+        int Points = 12;
+        double Share = 1.0;   // of the row's width
+        bool Centre = false;
+    };
+
+    static bool IsLatin(const QString& ch) { return !ch.isEmpty() && ch.at(0).unicode() < 0x80 && ch.at(0) != QLatin1Char(' '); }
+    static bool IsLatin(QChar ch) { return ch.unicode() < 0x80 && ch != QLatin1Char(' '); }
+
+    // The lines text takes in a box width pixels wide: a break where the next character would
+    // pass the edge; a box too narrow for even one character still takes one per line.
+    QStringList Wrap(const QString& text, int points, int width)
+    {
+        B.SelectFont(TPrinter::FontName, points);
+        QStringList lines;
+        QString line;
+        for (int i = 0; i < text.size(); ++i) {
+            const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString ch = text.mid(i, n);
+            if (!line.isEmpty() && B.TextWidth(line + ch) > width) {
+                // A Latin word goes to the next line whole where the line has a blank before
+                // it; Chinese text breaks anywhere.
+                const int blank = int(line.lastIndexOf(QLatin1Char(' ')));
+                const QString tail = blank >= 0 ? line.mid(blank + 1) : QString();
+                if (blank > 0 && !tail.isEmpty() && IsLatin(ch) && IsLatin(line.back())
+                    && B.TextWidth(tail + ch) <= width) {
+                    lines << line.left(blank + 1);
+                    line = tail;
+                } else {
+                    lines << line;
+                    line.clear();
+                }
+            }
+            line += ch;
+            i += n - 1;
+        }
+        if (!line.isEmpty() || lines.isEmpty())
+            lines << line;
+        return lines;
+    }
+
+    void Row(const QList<TBox>& boxes, int gapMm = 3)
+    {
+        const int gap = TPrinter::MmToPixels(4, B.DpiX());
+        const int width = Right - Left - gap * int(boxes.size() - 1);
+        QList<QStringList> wrapped;
+        QList<int> heights;
+        int tallest = 0;
+        for (const TBox& box : boxes) {
+            wrapped << Wrap(box.Text, box.Points, int(width * box.Share));
+            B.SelectFont(TPrinter::FontName, box.Points);
+            heights << B.LineHeight();
+            tallest = std::max(tallest, int(wrapped.last().size()) * B.LineHeight());
+        }
+        // A row that fits on a fresh sheet is not split; a longer one (a very long 故障描述)
+        // goes on line by line over the sheets.
+        const int top = TPrinter::MmToPixels(13, B.DpiY());
+        if (Y + tallest > Bottom && tallest <= Bottom - top)
+            Break();
+        int x = Left;
+        int rowBottom = Y;
+        for (int i = 0; i < boxes.size(); ++i) {
+            const TBox& box = boxes.at(i);
+            const int boxWidth = int(width * box.Share);
+            B.SelectFont(TPrinter::FontName, box.Points);
+            int y = Y;
+            for (const QString& line : wrapped.at(i)) {
+                if (y + heights.at(i) > Bottom && y > top) {
+                    Break();
+                    y = Y;
+                }
+                const int indent = box.Centre ? std::max(0, (boxWidth - B.TextWidth(line)) / 2) : 0;
+                if (!line.isEmpty())
+                    B.TextOut(x + indent, y, line);
+                y += heights.at(i);
+            }
+            rowBottom = std::max(rowBottom, y);
+            x += boxWidth + gap;
+        }
+        Y = rowBottom + TPrinter::MmToPixels(gapMm, B.DpiY());
+    }
+
+    void Rule()
+    {
+        if (Y > Bottom)
+            Break();
+        B.MoveTo(Left, Y);
+        B.LineTo(Right, Y);
+        Y += TPrinter::MmToPixels(3, B.DpiY());
+    }
+
+    int Page() const { return FPage; }
+
+private:
+    void Break()
+    {
+        B.NewPage();
+        ++FPage;
+        Y = TPrinter::MmToPixels(13, B.DpiY());
+    }
+
+    TPrintBackend& B;
+    int Left = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Y = 0;
+    int FPage = 1;
+};
+
+}   // namespace
+
 TPrintOutcome PrintRepairTicket(TPrintBackend& backend, const TRepairTicket& t)
 {
     const QDateTime moment = t.Moment.isValid() ? t.Moment : Clock::Now();
     if (!backend.BeginDoc())
         return TPrintOutcome::NotStarted;
     try {
-        TPrinter p(backend);
+        using TBox = TTicketLayout::TBox;
+        TTicketLayout p(backend);
         const TTheUnit& unit = t.TheUnit;
-        p.PrintText(OneLine(unit.TheUnitName), 24, TAlign::Center, 18, 0);
-        p.PrintText(QStringLiteral("联系电话：") + OneLine(unit.Phone), 12, TAlign::Left, 35, 10);
-        p.PrintText(QStringLiteral("联系人：") + OneLine(unit.PerInChar), 12, TAlign::Center, 35, 0);
-        p.PrintText(QStringLiteral("联系地址：") + OneLine(unit.Address), 12, TAlign::Left, 40, 10);
-        p.PrintLine(10, 45, 200, 45);
-        p.PrintText(QStringLiteral("客户姓名：") + OneLine(t.CarOwner), 16, TAlign::Left, 50, 10);
-        p.PrintText(QStringLiteral("流水号：") + (t.OrderId > 0 ? QString::number(t.OrderId) : QString()), 12,
-                    TAlign::Left, 60, 10);
-        p.PrintText(QStringLiteral("车牌号码：") + OneLine(t.CarNo), 12, TAlign::Left, 60, 67);
-        p.PrintText(QStringLiteral("联系电话：") + OneLine(t.Phone), 12, TAlign::Left, 60, 114);
-        p.PrintText(QStringLiteral("油箱油量：") + OneLine(t.Oil), 12, TAlign::Left, 60, 161);
-        p.PrintText(QStringLiteral("报价金额：") + OneLine(t.Quote), 12, TAlign::Left, 70, 10);
-        p.PrintText(QStringLiteral("已付定金：") + OneLine(t.Earnest), 12, TAlign::Left, 70, 67);
-        p.PrintText(QStringLiteral("接车人：") + OneLine(t.Accepter), 12, TAlign::Left, 70, 114);
-        p.PrintText(QStringLiteral("故障描述：") + OneLine(t.Fault), 12, TAlign::Left, 80, 10);
-        p.PrintText(QStringLiteral("备注：") + OneLine(t.Memo), 12, TAlign::Left, 120, 10);
-        p.PrintLine(10, 128, 200, 128);
-        p.PrintText(QStringLiteral("制单日期：") + TicketDateText(t.BillDate.isValid() ? t.BillDate : moment.date()), 12,
-                    TAlign::Left, 129, 10);
-        p.PrintText(QStringLiteral("制单人：") + OneLine(t.UserName), 12, TAlign::Left, 129, 101);
-        p.PrintText(QStringLiteral("第1页"), 12, TAlign::Left, 129, 181);
+        p.Row({TBox{OneLine(unit.TheUnitName), 24, 1.0, true}}, 4);
+        p.Row({TBox{QStringLiteral("联系电话：") + OneLine(unit.Phone), 12, 0.5},
+               TBox{QStringLiteral("联系人：") + OneLine(unit.PerInChar), 12, 0.5}},
+              1);
+        p.Row({TBox{QStringLiteral("地址：") + OneLine(unit.Address), 12}}, 1);
+        p.Rule();
+        p.Row({TBox{QStringLiteral("客户姓名：") + OneLine(t.CarOwner), 16}});
+        const auto half = [](const QString& caption, const QString& value) {
+            return TBox{caption + OneLine(value), 12, 0.5};
+        };
+        p.Row({half(QStringLiteral("流水号："), t.OrderId > 0 ? QString::number(t.OrderId) : QString()),
+               half(QStringLiteral("车牌号码："), t.CarNo)});
+        p.Row({half(QStringLiteral("联系电话："), t.Phone), half(QStringLiteral("油箱油量："), t.Oil)});
+        p.Row({half(QStringLiteral("报价金额："), t.Quote), half(QStringLiteral("已付定金："), t.Earnest)});
+        p.Row({half(QStringLiteral("接车人："), t.Accepter)});
+        p.Row({TBox{QStringLiteral("故障描述：") + OneLine(t.Fault), 12}});
+        p.Row({TBox{QStringLiteral("备注：") + OneLine(t.Memo), 12}});
+        p.Rule();
+        const QString date = TicketDateText(t.BillDate.isValid() ? t.BillDate : moment.date());
+        p.Row({TBox{QStringLiteral("制单日期：") + date, 12, 0.4}, TBox{QStringLiteral("制单人：") + OneLine(t.UserName), 12, 0.4},
+               TBox{QStringLiteral("第%1页").arg(p.Page()), 12, 0.2}});
     } catch (...) {
         backend.EndDoc();   // the printer is never left inside a document
         throw;
@@ -283,6 +395,13 @@ int TQtPrintBackend::LineHeight()
 int TQtPrintBackend::AverageCharWidth()
 {
     return QFontMetrics(FFont, FPrinter.get()).averageCharWidth();
+}
+
+int TQtPrintBackend::TextWidth(const QString& text)
+{
+    // Measured, not counted: a face whose digits or dashes are wider than half an em must
+    // not run into the next box.
+    return QFontMetrics(FFont, FPrinter.get()).horizontalAdvance(text);
 }
 
 void TQtPrintBackend::TextOut(int x, int y, const QString& text)

@@ -30,6 +30,9 @@ public:
     virtual void SelectFont(const QString& name, int points) = 0;
     virtual int LineHeight() = 0;   // of the selected font
     virtual int AverageCharWidth() = 0;   // of the selected font
+    // Width of text in the selected font. By default a cell of AverageCharWidth per GBK byte
+    // (a Song face: half an em for a letter or digit, a whole em for a Chinese character).
+    virtual int TextWidth(const QString& text);
     virtual void TextOut(int x, int y, const QString& text) = 0;   // (x, y): the text's top left
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
@@ -41,6 +44,9 @@ public:
 };
 
 enum class TAlign { Left = 0, Center = 1, Right = 2 };
+
+// Width of the ticket's margin inside the printable area, left and right.
+constexpr double TicketMarginMm = 10.0;
 
 // Lays text and lines out on a back end between its BeginDoc and EndDoc. Positions are in
 // millimetres; x is measured from the printable area's left edge, a text's y from the sheet's
@@ -97,8 +103,8 @@ struct TRepairTicket {
 // A ticket with the session's company and user and the clock's "now"; the window adds its texts.
 TRepairTicket NewRepairTicket();
 
-// A moment in the short date and long time formats of the locale (a payment's time on the
-// settlement slip); a date in the short format ("制单日期：").
+// A moment as yyyy-MM-dd HH:mm:ss (a payment's time on the settlement slip); a date as
+// yyyy-MM-dd ("制单日期："), whatever the system's locale.
 QString TicketMomentText(const QDateTime& moment);
 QString TicketDateText(const QDate& date);
 // A line break pasted into a field would print as a stray mark: each becomes a space.
@@ -106,8 +112,11 @@ QString OneLine(const QString& text);
 
 enum class TPrintOutcome { Printed, NotStarted, NotFinished };
 
-// Starts a document, prints the ticket's 19 items and ends the document, also when something
-// throws on the way (the exception then goes on to the caller).
+// Starts a document, prints the ticket and ends the document, also when something throws on
+// the way (the exception then goes on to the caller). Every item has a box of its own, 10 mm
+// inside the printable area on both sides; a value too long for its box wraps inside it and
+// pushes what follows down, onto another page when the sheet is full, so nothing overprints.
+// The order's number (流水号) and the company's address are on it.
 TPrintOutcome PrintRepairTicket(TPrintBackend& backend, const TRepairTicket& ticket);
 
 // ---- The production back end ---------------------------------------------------------
@@ -134,6 +143,7 @@ public:
     void SelectFont(const QString& name, int points) override;
     int LineHeight() override;
     int AverageCharWidth() override;
+    int TextWidth(const QString& text) override;
     void TextOut(int x, int y, const QString& text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

@@ -166,7 +166,7 @@ private slots:
     {
         MakeForm(10, QStringLiteral("EMPLOYEE"));
         Trp->ButtonPressed();
-        QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,EMPLOYEE_NAME FROM TB_EMPLOYEE"));
+        QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,EMPLOYEE_NAME FROM TB_EMPLOYEE WHERE STATUS = 0 AND EMPLOYEE_NAME <> ?"));
         QVERIFY(Names().contains(QStringLiteral("管理员")));
         Trp->CloseList();
         Trp->SetDicName(QStringLiteral("supplier"));

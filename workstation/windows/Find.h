@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+class TUnsaved;
 class QComboBox;
 class QRadioButton;
 class TDataToolBar;
@@ -16,6 +17,7 @@ struct TCondition;
 class TfrmFind : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmFind(QWidget* parent = nullptr);
 
     // Remembers where the answer goes and fills the field chooser. answer: the conditions as

@@ -1,6 +1,7 @@
 #include "Right.h"
 
 #include "WindowHead.h"
+#include "Entry.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "ListGrid.h"
@@ -65,6 +66,7 @@ TfrmRight::TfrmRight(QWidget* parent)
 
     if (Pool && Pool->Connected())
         LoadTree();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmRight::ResetGrid()
@@ -90,6 +92,7 @@ void TfrmRight::LoadTree()
     ResetGrid();
     tvEmployee->clear();
     FUserId.clear();
+    FUserNode = nullptr;
     for (const TRightDepartment& d : LoadRightTree(*Pool)) {
         auto* top = new QTreeWidgetItem(tvEmployee, QStringList{d.Name});
         for (const TRightEmployee& e : d.Employees) {
@@ -105,6 +108,15 @@ void TfrmRight::tvEmployeeClick(QTreeWidgetItem* node)
     if (!node || !node->parent())
         return;   // a department
     const QString id = node->data(0, IdRole).toString();
+    if (id == FUserId && !Unsaved->Unsaved())
+        return;
+    if (!Unsaved->MayLeave()) {
+        // Back on the employee whose changes wait for their save.
+        const QSignalBlocker block(tvEmployee);
+        if (FUserNode)
+            tvEmployee->setCurrentItem(FUserNode);
+        return;
+    }
     const QVector<TRightRow> rows = LoadEmployeeRights(*Pool, id, FunctionNames());
     FUserId = id;
     strgrdRight->SetRowCount(qMax(2, int(rows.size()) + 1));
@@ -118,6 +130,8 @@ void TfrmRight::tvEmployeeClick(QTreeWidgetItem* node)
             ShowFlag(c, r + 1);
         }
     }
+    FUserNode = node;
+    Unsaved->Rebase();
 }
 
 void TfrmRight::ShowFlag(int col, int row)
@@ -170,8 +184,10 @@ void TfrmRight::dtbRightClick()
     // A refused save can be tried again; after a save the next change (of this employee or
     // the next one) gives 保存 back, so one visit serves every employee.
     TSaveAgain again(dtbRight);
-    if (Save())
+    if (Save()) {
         again.Done();
+        Unsaved->Rebase();
+    }
 }
 
 void OpenRight(int, TData*)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class TUnsaved;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -14,6 +15,7 @@ class TStringGrid;
 class TfrmRight : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmRight(QWidget* parent = nullptr);
 
     TDataToolBar* dtbRight;
@@ -33,6 +35,7 @@ public:
     static const QColor Granted;   // RGB(192, 220, 192)
 
 private:
+    class QTreeWidgetItem* FUserNode = nullptr;   // the employee whose rights the grid shows
     void ResetGrid();
     void ShowFlag(int col, int row);
     bool Save();

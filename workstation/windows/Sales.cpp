@@ -465,6 +465,8 @@ TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
     connect(dtbSales, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSalesClick(); }));
     fraSales->edtFind->setFocus();
+    Unsaved = new TUnsaved(this);
+    Unsaved->Ignore({fraSales->edtFind, fraSales->dbgrdFind});
 }
 
 TfrmSales::~TfrmSales() = default;

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class TUnsaved;
 class TConPool;
 class TData;
 class TDataToolBar;
@@ -129,6 +130,7 @@ private:
 class TfrmSales : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmSales(const QString& billNo = QStringLiteral("0"), QWidget* parent = nullptr);
     ~TfrmSales() override;
 

@@ -64,6 +64,7 @@ TfrmTheUnit::TfrmTheUnit(QWidget* parent)
                 dtbTheUnit->SetEnableds(dtbTheUnit->Enableds() | OptionBit(opSave));
         });
     edtName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 bool TfrmTheUnit::Save()

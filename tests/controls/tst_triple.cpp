@@ -167,7 +167,8 @@ private slots:
         MakeForm(10, QStringLiteral("EMPLOYEE"));
         Trp->ButtonPressed();
         QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,EMPLOYEE_NAME FROM TB_EMPLOYEE WHERE STATUS = 0 AND EMPLOYEE_NAME <> ?"));
-        QVERIFY(Names().contains(QStringLiteral("管理员")));
+        // The built-in administrator is nobody to pick for a record.
+        QVERIFY2(!Names().contains(QStringLiteral("管理员")), qPrintable(Names().join(QLatin1Char(','))));
         Trp->CloseList();
         Trp->SetDicName(QStringLiteral("supplier"));
         Trp->ButtonPressed();

@@ -84,7 +84,7 @@ class TestAsking : public QObject {
             QTreeWidgetItem* first = w->tvEmployee->topLevelItem(0)->child(0);
             w->tvEmployee->setCurrentItem(first);
             emit w->tvEmployee->itemClicked(first, 0);
-            c.Type = [w] { w->strgrdRight->SetCells(4, 1, w->strgrdRight->Cells(4, 1) == "1" ? "0" : "1"); };
+            c.Type = [w] { w->SetFlag(4, 1, !w->Flag(4, 1)); };
         } else if (kind == QLatin1String("数据字典")) {
             auto* w = new TfrmDic;
             c.Window.reset(w);
@@ -220,15 +220,15 @@ private slots:
             QVERIFY(a && b);
             w.tvEmployee->setCurrentItem(a);
             emit w.tvEmployee->itemClicked(a, 0);
-            const QString before = w.strgrdRight->Cells(4, 1);
-            w.strgrdRight->SetCells(4, 1, before == "1" ? "0" : "1");
+            const bool before = w.Flag(4, 1);
+            w.SetFlag(4, 1, !before);
             rec.Answers.enqueue(TMsgAnswer::No);
             w.tvEmployee->setCurrentItem(b);
             emit w.tvEmployee->itemClicked(b, 0);
             QCOMPARE(rec.Messages.size(), 1);
             QCOMPARE(rec.Messages.first().Text, Question);
             QCOMPARE(w.tvEmployee->currentItem(), a);
-            QVERIFY(w.strgrdRight->Cells(4, 1) != before);   // the change is still there
+            QVERIFY(w.Flag(4, 1) != before);   // the change is still there
             // Without changes the next employee comes without a word.
             rec.Answers.enqueue(TMsgAnswer::Yes);
             w.tvEmployee->setCurrentItem(b);

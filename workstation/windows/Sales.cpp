@@ -10,9 +10,11 @@
 #include "PartSearch.h"
 #include "Product.h"
 #include "SalesPay.h"
+#include "SalesSlip.h"
 #include "StringGrid.h"
 
 #include <QApplication>
+#include <QLabel>
 
 const QString TfraSales::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，并双击查询结果选择要销售的库存配件！");
 
@@ -443,6 +445,8 @@ bool TfraSales::SaveAsBill(const QVector<TPayShare>& shares)
 
 // ---- TfrmSales -----------------------------------------------------------------------
 
+const QString TfrmSales::PrintQuestion = QStringLiteral("打印销售单？");
+
 TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     : QDialog(parent)
 {
@@ -454,13 +458,26 @@ TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     dtbSales->SetOptions(OptionBit(opSave) | OptionBit(opClose));
     dtbSales->SetEnableds(OptionBit(opSave) | OptionBit(opClose));
 
+    // The bill's number and total at the toolbar's right, beside its buttons.
+    lblBill = new QLabel(dtbSales);
+    lblBill->setGeometry(300, 12, 150, 18);
+    lblBill->setAccessibleName(QStringLiteral("单号"));
+    lblTotal = new QLabel(dtbSales);
+    lblTotal->setGeometry(450, 12, 166, 18);
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setAccessibleName(QStringLiteral("合计"));
+
     fraSales = new TfraSales(this);
     fraSales->move(0, 40);
+    connect(fraSales, &TfraSales::LinesChanged, this, [this] { ShowTotal(); });
     fraSales->LoadByBill(billNo);
     if (!fraSales->ReadOnly())
         fraSales->OpenStockSearch();
-    else
+    else {
         dtbSales->SetEnableds(dtbSales->Enableds() & ~OptionBit(opSave));
+        lblBill->setText(QStringLiteral("单号：") + billNo.trimmed());
+    }
+    ShowTotal();
 
     EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
     connect(dtbSales, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSalesClick(); }));
@@ -492,7 +509,28 @@ void TfrmSales::dtbSalesClick()
     if (!fraSales->SaveAsBill(shares))
         return;
     again.Done();
+    const qint64 billNo = fraSales->SavedBillNo();
+    lblBill->setText(QStringLiteral("单号：%1").arg(billNo));
+    Unsaved->Rebase();   // written: closing loses nothing
+    OfferSlip(billNo);
     accept();
+}
+
+void TfrmSales::ShowTotal()
+{
+    lblTotal->setText(QStringLiteral("合计：") + CentsText(fraSales->TotalCents()));
+}
+
+void TfrmSales::OfferSlip(qint64 billNo)
+{
+    // The number is told with the question, so the clerk can say it to the customer whether
+    // or not a slip is wanted.
+    const QString text = QStringLiteral("销售单已保存，单号：%1。\n").arg(billNo) + PrintQuestion;
+    if (ShowMsg(text, Texts::CaptionQuestion) != TMsgAnswer::Yes)
+        return;
+    // What was written, read back: the slip shows the bill as the database holds it. A failure
+    // here is told and the window still closes: the bill is saved.
+    RunGuarded([billNo] { PrintSalesSlipReported(NewSalesSlip(billNo, ReadSalesBill(*Pool, billNo))); });
 }
 
 void OpenSales(int mode, TData* list)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class TUnsaved;
+class QLabel;
 class TConPool;
 class TData;
 class TDataToolBar;
@@ -125,8 +126,9 @@ private:
     qint64 FSavedBillNo = 0;
 };
 
-// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading. 保存
-// asks for the payment (TfrmSalesPay) unless the bill comes to 0.
+// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading. The
+// bill's total shows while lines are entered. 保存 asks for the payment (TfrmSalesPay) unless
+// the bill comes to 0, then shows the bill's number and offers to print its 销售单.
 class TfrmSales : public QDialog {
     Q_OBJECT
 public:
@@ -136,8 +138,16 @@ public:
 
     TDataToolBar* dtbSales;
     TfraSales* fraSales;
+    QLabel* lblBill;   // "单号：N" of the bill shown or just saved; empty for a new sale
+    QLabel* lblTotal;   // "合计：…" of the lines in the list
 
     void dtbSalesClick();
+
+    static const QString PrintQuestion;   // "打印销售单？"
+
+private:
+    void ShowTotal();
+    void OfferSlip(qint64 billNo);
 };
 
 // The module table's factory: "配件销售" opens a new sale (no list); "销售明细" shows the bill

@@ -177,6 +177,35 @@ private slots:
         w->reject();
     }
 
+    // Enter on the price adds the line (total shown) and starts the next part from an empty
+    // search, the matches closed; a line that cannot be added stays in the fields, told.
+    void enterOnPriceAddsTheLine()
+    {
+        TRecorder rec;
+        auto w = NewSale();
+        TfraSales* f = w->fraSales;
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        ChooseLot(f, QStringLiteral("刹车片"), Lots[1]);
+        f->edtOutCount->setText(QStringLiteral("2"));
+        f->edtOutPrice->setText(QStringLiteral("110"));
+        f->edtOutPrice->setFocus();
+        QTest::keyClick(f->edtOutPrice, Qt::Key_Return);
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colStock, 1), QString::number(Lots[1]));
+        QCOMPARE(f->strgrdList->Cells(TfraSales::colCount, 1), QStringLiteral("2"));
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("合计：220.00"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edtFind));
+        QCOMPARE(f->edtFind->text(), QString());
+        QVERIFY(f->dbgrdFind->isHidden());
+        // No part chosen: told, nothing added.
+        f->edtOutPrice->setFocus();
+        QTest::keyClick(f->edtOutPrice, Qt::Key_Return);
+        QCOMPARE(rec.Texts(), QStringList{TfraSales::NoPartChosen});
+        QCOMPARE(f->strgrdList->RowCount(), 2);
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("合计：220.00"));
+        w->reject();
+    }
+
     // Saved: the number the writer gave is told with the offer of the 销售单; Yes prints it
     // (company, number, date, lines, total, operator), No prints nothing. Either way the
     // window closes and the bill is written once.

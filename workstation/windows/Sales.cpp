@@ -307,10 +307,10 @@ bool TfraSales::EntryValid()
     return true;
 }
 
-void TfraSales::AddToList()
+bool TfraSales::AddToList()
 {
     if (FReadOnly || !EntryValid())
-        return;
+        return false;
     int row = 0;
     if (FEditingLine && FEditRow > 0 && FEditRow < strgrdList->RowCount()) {
         row = FEditRow;   // the line taken back, even when another line was clicked since
@@ -335,6 +335,7 @@ void TfraSales::AddToList()
     strgrdInfo->ClearRow(1);
     dbgrdFind->hide();
     emit LinesChanged();
+    return true;
 }
 
 void TfraSales::TakeLineBack()
@@ -479,7 +480,18 @@ TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     }
     ShowTotal();
 
-    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
+    // Enter on the price adds the line and goes back to an empty search for the next part: the
+    // part's matches, shown again, would cover the line just added.
+    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }},
+                        {fraSales->edtOutPrice, [this] {
+                             bool added = false;
+                             RunGuarded([&] { added = fraSales->AddByEnter(); });
+                             if (added) {
+                                 fraSales->edtFind->clear();
+                                 fraSales->edtFind->setFocus();
+                             }
+                             return true;
+                         }}});
     connect(dtbSales, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSalesClick(); }));
     fraSales->edtFind->setFocus();
     Unsaved = new TUnsaved(this);

@@ -87,6 +87,9 @@ public:
     // Enter on the search result: chooses the current lot, as a double click does, and goes on
     // to the count. False when there is none to choose.
     bool ChooseByEnter();
+    // Enter on the price: the entry becomes a line, as 加入 does. False, the user told, when it
+    // cannot.
+    bool AddByEnter() { return AddToList(); }
 
     static const QString NoPartChosen;
 
@@ -100,7 +103,7 @@ protected:
 private:
     void WriteHeaders();
     void LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TConPool&, qint64));
-    void AddToList();
+    bool AddToList();
     void TakeLineBack();
     void DeleteLine();
     // False, with the user told and the field focused, when the entry cannot become a line.

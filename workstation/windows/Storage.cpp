@@ -73,8 +73,10 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
                         {edtReferPrice, [this] {
                              bool added = false;
                              RunGuarded([&] { added = AddToList(); });
-                             if (added)
+                             if (added) {   // the part's matches shown again would cover the lines
+                                 edtFind->clear();
                                  edtFind->setFocus();
+                             }
                              return true;
                          }}});
     edtFind->installEventFilter(this);

@@ -101,6 +101,7 @@ void TfrmTheUnit::dtbTheUnitClick()
     if (!Save())
         return;
     again.Done();
+    Unsaved->Rebase();   // saved: the window stays open and closing loses nothing
     ShowMsg(Texts::RecordSaved, Texts::CaptionInfo, TMsgIcon::Information);
 }
 

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(t.size(), QSize(190, 22));
         QCOMPARE(t.Caption(), QStringLiteral("编号"));
         QCOMPARE(t.ID(), QStringLiteral("1"));
-        QCOMPARE(t.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(t.focusPolicy(), Qt::StrongFocus);   // Tab reaches it; typing picks
         t.SetDicName(QStringLiteral("unit"));
         QCOMPARE(t.DicName(), QStringLiteral("UNIT"));
         t.SetText(QStringLiteral("ABC"));
@@ -166,12 +166,105 @@ private slots:
     {
         MakeForm(10, QStringLiteral("EMPLOYEE"));
         Trp->ButtonPressed();
-        QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,EMPLOYEE_NAME FROM TB_EMPLOYEE"));
-        QVERIFY(Names().contains(QStringLiteral("管理员")));
+        QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,EMPLOYEE_NAME FROM TB_EMPLOYEE WHERE STATUS = 0 AND EMPLOYEE_NAME <> ?"));
+        // The built-in administrator is nobody to pick for a record.
+        QVERIFY2(!Names().contains(QStringLiteral("管理员")), qPrintable(Names().join(QLatin1Char(','))));
         Trp->CloseList();
         Trp->SetDicName(QStringLiteral("supplier"));
         Trp->ButtonPressed();
         QCOMPARE(Trp->ListStatement(), QStringLiteral("SELECT ID,SUPPLIER_NAME FROM TB_SUPPLIER"));
+        Trp->CloseList();
+    }
+
+    // The keyboard alone: typing opens the list narrowed to names containing the text,
+    // Backspace widens it, the arrows move, Enter picks, Esc closes without picking; Enter on
+    // nothing found picks nothing. 新增 is offered only to a window that adds entries.
+    void keyboardPicks_data()
+    {
+        QTest::addColumn<QString>("keys");   // typed text; "↓" Down, "⌫" Backspace, "⏎" Enter, "⎋" Esc
+        QTest::addColumn<QString>("typed");   // what the open list is narrowed by before the last key
+        QTest::addColumn<QStringList>("names");   // the list before the last key
+        QTest::addColumn<QString>("picked");   // the field's text at the end; "-" unchanged
+        QTest::newRow("type and Enter") << "规格⏎" << "规格" << QStringList{"规格甲"} << "规格甲";
+        QTest::newRow("narrow, widen, arrow, Enter") << "a_⌫↓⏎" << "a" << QStringList() << "*";
+        QTest::newRow("Esc keeps the entry") << "O'⎋" << "O'" << QStringList{"O'Neil"} << "-";
+        QTest::newRow("nothing found picks nothing") << "zzz⏎" << "zzz" << QStringList{""} << "-";
+    }
+
+    void keyboardPicks()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        QFETCH(QString, picked);
+        MakeForm(10, QStringLiteral("STANDARD"));
+        Trp->SetID(QStringLiteral("2"));
+        Trp->SetText(QStringLiteral("原来的"));
+        QApplication::setActiveWindow(Form.get());
+        Trp->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        QVERIFY(Trp->hasFocus());
+        QStringList before;
+        QString narrowed;
+        for (int i = 0; i < keys.size(); ++i) {
+            const QChar k = keys.at(i);
+            if (i == keys.size() - 1) {
+                QVERIFY(Trp->ListGrid());
+                before = Names();
+                narrowed = Trp->Typed();
+            }
+            QWidget* target = Trp->ListGrid() ? static_cast<QWidget*>(Trp->ListGrid()) : Trp;
+            QVERIFY2(target->hasFocus(), qPrintable(keys.left(i)));
+            if (k == QChar(0x2193))
+                QTest::keyClick(target, Qt::Key_Down);
+            else if (k == QChar(0x232B))
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else if (k == QChar(0x23CE))
+                QTest::keyClick(target, Qt::Key_Return);
+            else if (k == QChar(0x238B))
+                QTest::keyClick(target, Qt::Key_Escape);
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(k), Qt::NoModifier);
+        }
+        QCOMPARE(narrowed, typed);
+        if (!names.isEmpty())
+            QCOMPARE(before, names);
+        else   // every name holding an "a", 50%off's row moved past by the arrow
+            QVERIFY(before.contains(QStringLiteral("a_b")) && before.contains(QStringLiteral("axb"))
+                    && !before.contains(QStringLiteral("O'Neil")));
+        QVERIFY(!Trp->ListGrid());
+        QVERIFY(Trp->hasFocus());   // back on the field, to go on with Enter or Tab
+        if (picked == QLatin1String("-")) {
+            QCOMPARE(Trp->Text(), QStringLiteral("原来的"));
+            QCOMPARE(Trp->ID(), QStringLiteral("2"));
+        } else if (picked == QLatin1String("*")) {
+            QCOMPARE(Trp->Text(), before.value(1));   // the second row, one Down from the first
+            QVERIFY(Trp->ID() != QStringLiteral("2"));
+        } else {
+            QCOMPARE(Trp->Text(), picked);
+            QCOMPARE(Pool->Execute(QStringLiteral("SELECT STANDARD_NAME FROM TB_STANDARD WHERE ID = ?"),
+                                   {TFbValue::FromText(Trp->ID())})
+                         .At(0, 0)
+                         .AsString(),
+                     picked);
+        }
+        QCOMPARE(After, 1);
+    }
+
+    void newOnlyWhereEntriesAreAdded()
+    {
+        MakeForm(10, QStringLiteral("UNIT"));
+        Trp->ButtonPressed();
+        QVERIFY(!Trp->ListMenu()->actions()[3]->isVisible());
+        Trp->CloseList();
+        int added = 0;
+        connect(Trp, &TTriple::OnNewClick, this, [&added](TTriple*) { ++added; });
+        Trp->ButtonPressed();
+        QAction* add = Trp->ListMenu()->actions()[3];
+        QCOMPARE(add->text(), QStringLiteral("新增"));
+        QVERIFY(add->isVisible());
+        add->trigger();
+        QCOMPARE(added, 1);
         Trp->CloseList();
     }
 

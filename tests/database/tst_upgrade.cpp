@@ -577,6 +577,31 @@ private slots:
                 > 520);
     }
 
+    // The customers' address book: the version before the script shows the latest order's
+    // plate under 联系人, the script the customer's own name; the address stays the latest.
+    void customerContactIsTheName()
+    {
+        int version = 0;
+        for (const TSchemaScript& s : CompiledSchemaScripts())
+            if (s.Name.endsWith(QLatin1String("_customer_contact_name.sql")))
+                version = s.Version;
+        QVERIFY(version > 1);
+        TTestDb db(QStringLiteral("DATA.FDB"), {QStringLiteral("--version"), QString::number(version - 1)});
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        TFbConnection c;
+        Attach(c, db);
+        c.Execute(QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, PHONE, ADDRESS) "
+                                 "VALUES (900, '京A12345', '阿依古丽', '138', '旧址')"));
+        c.Execute(QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, PHONE, ADDRESS) "
+                                 "VALUES (901, '京B67890', '阿依古丽', '138', '新址')"));
+        const QString book = QStringLiteral("SELECT ID, CONTACT_NAME, CONTACTOR, PHONE, ADDRESS FROM V_CONTACT_C "
+                                            "WHERE PHONE = '138'");
+        QCOMPARE(Lines(c, book), QStringList{QStringLiteral("900|阿依古丽|京B67890|138|新址")});
+        QString report;
+        QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Upgraded);
+        QCOMPARE(Lines(c, book), QStringList{QStringLiteral("900|阿依古丽|阿依古丽|138|新址")});
+    }
+
     void refusesNewerDatabase()
     {
         TTestDb db;

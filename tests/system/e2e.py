@@ -122,6 +122,8 @@ def counter_sale(main):
     pay = window(APP, "收款", role="dialog")
     click(button(pay, "确定"))
     gone(APP, "收款")
+    ask = window(APP, "询问")   # 销售单已保存，单号：N。打印销售单？
+    click(button(ask, "No"))
     gone(APP, "配件销售")
 
 

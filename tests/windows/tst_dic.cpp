@@ -401,7 +401,11 @@ private slots:
         Choose(w.get(), QStringLiteral("单位"));
         ClickRow(w.get(), 1);
         Click(w->dtbDictionary, opDelete);
+        // The mark would be lost: the switch asks first, and goes on when told to.
+        rec.Clear();
+        rec.Answers.enqueue(TMsgAnswer::Yes);
         Choose(w.get(), QStringLiteral("部门"));
+        QCOMPARE(rec.Texts(), QStringList{TDataToolBar::CloseQuestion});
         QCOMPARE(w->strgrdDictionary->Cells(1, 0), QStringLiteral("部门"));
         QCOMPARE(w->LoadedDictionary(), 0);
         for (int row = 1; row < w->strgrdDictionary->RowCount(); ++row)

@@ -150,10 +150,14 @@ private slots:
         QTest::newRow("TfrmStorage") << "配件入库"
                                      << "查询商品"
                                      << "进货数量";
-        // A grid is left, not stepped through cell by cell; after the last field comes the first.
+        // A grid is left, not stepped through cell by cell; after the last field comes the first,
+        // the supplier's pick-box at the top.
         QTest::newRow("TfrmStorage grid") << "配件入库"
                                           << "入库清单"
-                                          << "查询商品";
+                                          << "供应商";
+        QTest::newRow("TfrmStorage pick-box") << "配件入库"
+                                              << "供应商"
+                                              << "采购员";
         QTest::newRow("TfrmSales") << "配件销售"
                                    << "查询商品"
                                    << "销售数量";

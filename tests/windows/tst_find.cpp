@@ -142,6 +142,7 @@ private slots:
         f.Prepare(&out);
         f.show();
         QTest::mouseClick(f.rbMore, Qt::LeftButton);
+        f.edtValueStr->setText(QStringLiteral("京A"));   // typed work: closing would lose it
         rec.Answers.enqueue(TMsgAnswer::No);
         Press(f.dtbFind, opClose);
         QCOMPARE(rec.Messages.size(), 1);

@@ -1,6 +1,7 @@
 // The four record windows (employee, part, supplier, tool) as a user works in them, against a
 // real database: what a save stores, what it refuses before anything is written, filling on
 // edit, lookups whose entry went away, records deleted meanwhile.
+#include "Clock.h"
 #include "Commodity.h"
 #include "ConPool.h"
 #include "DataHead.h"
@@ -111,7 +112,8 @@ private slots:
             QStringLiteral("SELECT SEX, EDUCATION, STATUS, OFFICE_TYPE, POST_ID, DEPARTMENT_ID, BIRTHDAY, ENTRY_DATE, PW "
                            "FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '李四'"));
         QCOMPARE(r.RowCount(), 1);
-        const QStringList expected = {"0", "4", "0", "0", "1", "1", "2010-07-21", "2010-07-21",
+        const QString today = Clock::Today().toString(QStringLiteral("yyyy-MM-dd"));   // the pickers start today
+        const QStringList expected = {"0", "4", "0", "0", "1", "1", today, today,
                                       "e10adc3949ba59abbe56e057f20f883e"};
         for (int c = 0; c < expected.size(); ++c)
             QCOMPARE(r.At(0, c).AsString(), expected[c]);

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(r.At(0, 0).AsString(), QStringLiteral("0.00"));
         QCOMPARE(r.At(0, 1).AsString(), QStringLiteral("0.00"));
         QCOMPARE(r.At(0, 2).AsString(), QStringLiteral("0.00"));
-        QCOMPARE(r.At(0, 3).AsInt64(), qint64(1));   // the lookup's starting ID
+        QCOMPARE(r.At(0, 3).AsInt64(), Clerk);   // 接车人 starts at the clerk logged in
         QCOMPARE(r.At(0, 4).AsInt64(), Clerk);
         QCOMPARE(r.At(0, 5).AsInt64(), qint64(0));
         QCOMPARE(r.At(0, 6).AsString(), QStringLiteral("王先生"));

@@ -10,8 +10,11 @@
 #include "Right.h"
 #include "StringGrid.h"
 #include "DeskFixture.h"
+#include "Values.h"
 #include "Workstation.h"
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -95,7 +98,7 @@ private slots:
             QCOMPARE(w.strgrdRight->Cells(TfrmRight::colObjectType, r), QStringLiteral("命令按钮"));
             QCOMPARE(w.strgrdRight->Cells(TfrmRight::colFunction, r), functions[r - 1]);
             for (int c = TfrmRight::colRead; c <= TfrmRight::colDelete; ++c)
-                QCOMPARE(w.strgrdRight->Cells(c, r), QStringLiteral("0"));
+                QVERIFY(!w.Flag(c, r));
         }
         TfrmRight again;
         again.tvEmployeeClick(Node(again, QStringLiteral("维修部"), QStringLiteral("吴工")));
@@ -106,29 +109,78 @@ private slots:
         QCOMPARE(again.UserId(), QString::number(Wu));
     }
 
-    void doubleClickToggles_data()
+    // A grant shows as a tick box, never as 0 or 1 to type over; a double click on the cell, a
+    // click on the box or Space toggles it, shades it and gives 保存 back. Other columns stay.
+    void ticksToggle_data()
     {
         QTest::addColumn<int>("col");
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("删除 1 to 0") << int(TfrmRight::colDelete) << "1" << "0";
-        QTest::newRow("浏览 0 to 1") << int(TfrmRight::colRead) << "0" << "1";
-        QTest::newRow("功能名称 stays") << int(TfrmRight::colFunction) << "送修登记" << "送修登记";
-        QTest::newRow("编号 stays") << int(TfrmRight::colID) << "1" << "1";
+        QTest::addColumn<QString>("how");   // dblclick, box or space
+        QTest::addColumn<bool>("before");
+        QTest::newRow("删除 on, double click") << int(TfrmRight::colDelete) << "dblclick" << true;
+        QTest::newRow("浏览 off, double click") << int(TfrmRight::colRead) << "dblclick" << false;
+        QTest::newRow("新增 off, click on the box") << int(TfrmRight::colAppend) << "box" << false;
+        QTest::newRow("修改 on, Space") << int(TfrmRight::colAlter) << "space" << true;
+        QTest::newRow("功能名称 stays") << int(TfrmRight::colFunction) << "dblclick" << false;
+        QTest::newRow("编号 stays") << int(TfrmRight::colID) << "dblclick" << false;
     }
 
-    void doubleClickToggles()
+    void ticksToggle()
     {
         QFETCH(int, col);
-        QFETCH(QString, before);
-        QFETCH(QString, after);
+        QFETCH(QString, how);
+        QFETCH(bool, before);
+        TRecorder rec;
         TfrmRight w;
+        w.show();
         w.tvEmployeeClick(Node(w, QStringLiteral("维修部"), QStringLiteral("吴工")));
-        w.strgrdRight->SetCells(col, 8, before);
-        w.strgrdRightDblClick(col, 8);
-        QCOMPARE(w.strgrdRight->Cells(col, 8), after);
-        const bool green = w.strgrdRight->item(7, col)->background().color() == TfrmRight::Granted;
-        QCOMPARE(green, col != TfrmRight::colID && after == QLatin1String("1"));
+        const bool grant = col >= TfrmRight::colRead && col <= TfrmRight::colDelete;
+        const QString text = w.strgrdRight->Cells(col, 8);
+        QTableWidgetItem* item = w.strgrdRight->item(7, col);
+        QVERIFY(item);
+        if (grant) {
+            QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+            QVERIFY(!(item->flags() & Qt::ItemIsEditable));
+            QCOMPARE(text, QString());   // a tick, no digit
+            w.SetFlag(col, 8, before);
+        }
+        Click(w.dtbRight, opSave);   // saved: 保存 rests until a change
+        QVERIFY(!w.dtbRight->Button(opSave)->isEnabled());
+        rec.Clear();
+        if (how == QLatin1String("dblclick")) {
+            w.strgrdRightDblClick(col, 8);
+        } else {
+            w.strgrdRight->scrollToItem(item);
+            w.strgrdRight->setCurrentItem(item);
+            if (how == QLatin1String("space")) {
+                QTest::keyClick(w.strgrdRight, Qt::Key_Space);
+            } else {
+                // The box sits at the cell's left, vertically centred.
+                const QRect cell = w.strgrdRight->visualItemRect(item);
+                QStyleOptionViewItem opt;
+                opt.initFrom(w.strgrdRight);
+                opt.rect = cell;
+                opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+                const QRect box = w.strgrdRight->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
+                                                                          w.strgrdRight);
+                QTest::mouseClick(w.strgrdRight->viewport(), Qt::LeftButton, {}, box.center());
+            }
+        }
+        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        if (!grant) {
+            QCOMPARE(w.strgrdRight->Cells(col, 8), text);
+            QVERIFY(!w.dtbRight->Button(opSave)->isEnabled());
+            return;
+        }
+        QCOMPARE(w.Flag(col, 8), !before);
+        QCOMPARE(w.strgrdRight->item(7, col)->background().color() == TfrmRight::Granted, !before);
+        QVERIFY(w.dtbRight->Button(opSave)->isEnabled());
+        // Saved as the tick says.
+        Click(w.dtbRight, opSave);
+        static const char* const columns[] = {"IS_READ", "IS_APPEND", "IS_ALTER", "IS_DELETE"};
+        QCOMPARE(Text(QStringLiteral("SELECT %1 FROM TB_RIGHT WHERE USER_ID = ? AND FUNCTION_NAME = ?")
+                          .arg(QLatin1String(columns[col - TfrmRight::colRead])),
+                      {TFbValue::FromInt(Wu), TestValues::T(w.strgrdRight->Cells(TfrmRight::colFunction, 8))}),
+                 before ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
     // Save writes every row in one go; the employee's grants are his own, not his namesake's.

@@ -45,6 +45,12 @@ void Type(QLineEdit* e, const QString& text)
         QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
+// A save that went through asks one thing: whether to print the 销售单 (answered No).
+bool OnlyAskedToPrint(const TRecorder& rec)
+{
+    return rec.Messages.size() == 1 && rec.Messages[0].Text.endsWith(TfrmSales::PrintQuestion);
+}
+
 using TShares = QVector<QPair<QString, QString>>;   // method, amount typed
 
 // Answers the payment asked for at the next 保存: the amounts typed (none: the whole total in
@@ -175,7 +181,7 @@ private slots:
         PayOnNextDialog({}, &due);
         Click(w->dtbSales, opSave);
         QCOMPARE(due, QStringLiteral("71.00"));
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QVERIFY2(OnlyAskedToPrint(rec), qPrintable(rec.Last()));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(SalesRows(), before + 1);
         QCOMPARE(Rows(Desk.Look(),
@@ -203,7 +209,7 @@ private slots:
         QCOMPARE(f->strgrdList->RowCount(), 4);
         PayOnNextDialog();
         Click(w->dtbSales, opSave);
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QVERIFY2(OnlyAskedToPrint(rec), qPrintable(rec.Last()));
         QCOMPARE(SalesRows(), before + 3);
         QCOMPARE(Rows(Desk.Look(),
                       QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ID), MIN(BILL_NO), MAX(BILL_NO) FROM TB_SALES "
@@ -451,7 +457,7 @@ private slots:
         QCOMPARE(rec.Messages.size(), 1);
         PayOnNextDialog();
         Click(w->dtbSales, opSave);
-        QCOMPARE(rec.Messages.size(), 1);
+        QCOMPARE(rec.Messages.size(), 2);   // and the 销售单 offered
         QCOMPARE(SalesRows(), before + 2);
         QCOMPARE(Held(pump), qint64(0));
     }
@@ -530,7 +536,7 @@ private slots:
         // The next save attaches again and writes the bill.
         PayOnNextDialog();
         Click(w->dtbSales, opSave);
-        QCOMPARE(rec.Messages.size(), 1);
+        QCOMPARE(rec.Messages.size(), 2);   // and the 销售单 offered
         QCOMPARE(SalesRows(), before + 1);
     }
 
@@ -861,7 +867,7 @@ private slots:
         Click(w->dtbSales, opSave);
         QVERIFY(seen);
         if (!written.isEmpty()) {
-            QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+            QVERIFY2(OnlyAskedToPrint(rec), qPrintable(rec.Last()));
             QCOMPARE(w->result(), int(QDialog::Accepted));
             QCOMPARE(SalesRows(), before + 2);
             QCOMPARE(Payments(f->SavedBillNo()), written);
@@ -894,7 +900,7 @@ private slots:
         });
         poll->start(20);
         Click(w->dtbSales, opSave);
-        QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
+        QVERIFY2(OnlyAskedToPrint(rec), qPrintable(rec.Last()));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QVERIFY(f->SavedBillNo() > 0);
         QCOMPARE(Payments(f->SavedBillNo()), QString());

@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(w->trpBuyer->DicName(), QStringLiteral("EMPLOYEE"));
         QCOMPARE(w->trpBuyer->Caption(), QStringLiteral("采购员"));
         QCOMPARE(w->trpSupplier->ID(), QStringLiteral("1"));
-        QCOMPARE(w->trpBuyer->ID(), QStringLiteral("1"));
+        QCOMPARE(w->trpBuyer->ID(), QString::number(Pool->Operator().Id));   // the clerk logged in
         QVERIFY(w->trpSupplier->width() > w->trpBuyer->width());   // the supplier's box is the wide one
         QCOMPARE(w->BillNo(), qint64(0));
         QVERIFY(!w->ReadOnly());
@@ -533,9 +533,9 @@ private slots:
         auto w = NewWindow();
         AddLine(*w, QStringLiteral("节温器"), QStringLiteral("3"), QStringLiteral("40"), QStringLiteral("60"));
         QCOMPARE(w->trpSupplier->ID(), QStringLiteral("1"));
-        // The starting IDs show whose they are: no supplier 1 here, the administrator as buyer.
+        // The starting IDs show whose they are: no supplier 1 here, the clerk logged in as buyer.
         QCOMPARE(w->trpSupplier->Text(), QString());
-        QCOMPARE(w->trpBuyer->Text(), QStringLiteral("管理员"));
+        QCOMPARE(w->trpBuyer->Text(), QString());   // the clerk logged in has no employee row here
         Click(w->dtbStorage, opSave);
         QCOMPARE(rec.Messages.size(), 1);
         QCOMPARE(rec.Messages[0].Caption, QStringLiteral("警告"));

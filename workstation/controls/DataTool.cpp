@@ -15,6 +15,7 @@
 
 const QString TDataToolBar::CloseQuestion = QStringLiteral("正处于新增或编辑状态\r\n\r\n是否强制退出？");
 const QString TDataToolBar::CloseCaption = QStringLiteral("请注意");
+const char* const TDataToolBar::AsksOnClose = "tarnwellAsksOnClose";
 
 // ---- Pictures ---------------------------------------------------------------------------
 // Drawn once at run time, 24 × 24 each; the disabled picture is the normal one in grey.
@@ -408,8 +409,10 @@ void TDataToolBar::ButtonClick(int index)
     case opLast: FPageIndex = FPageCount; break;
     case opClose: {
         QWidget* p = parentWidget();
+        // A window that watches its own fields (AsksOnClose) asks in its close event, only when
+        // something typed would be lost; otherwise 保存 still enabled stands for "editing".
         if (p && p->isWindow())
-            closeParent = !HasOption(FEnableds, opSave) || AskClose();
+            closeParent = p->property(AsksOnClose).toBool() || !HasOption(FEnableds, opSave) || AskClose();
         break;
     }
     default: break;

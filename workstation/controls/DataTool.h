@@ -78,6 +78,9 @@ public:
     // The close question's text and caption.
     static const QString CloseQuestion;
     static const QString CloseCaption;
+    // The window property (bool) of a window that asks itself, on its close event, whether
+    // closing loses something: 关闭 then simply closes it.
+    static const char* const AsksOnClose;
 
 signals:
     // A button was clicked (sender: the button; Option names it) or the empty area

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +28,7 @@ TTriple::TTriple(QWidget* parent)
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(11);
     setFont(f);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(190, 22);
     setAccessibleName(FCaption);
@@ -225,6 +227,8 @@ void TTriple::OpenList()
     connect(actions[1], &QAction::triggered, this, Guarded(this, &TTriple::RefreshList));
     connect(actions[2], &QAction::triggered, this, Guarded(this, &TTriple::Pick));
     connect(actions[3], &QAction::triggered, this, Guarded([this](bool) { emit OnNewClick(this); }));
+    // A window that adds no entries offers no 新增.
+    actions[3]->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TTriple::OnNewClick)));
     connect(actions[4], &QAction::triggered, this, Guarded(this, &TTriple::CloseList));
 
     FGrid = new TStringGrid(parent);
@@ -266,8 +270,82 @@ void TTriple::OpenList()
     QToolTip::showText(FGrid->mapToGlobal(QPoint(0, 0)), ListTip, FGrid);
 
     FListSQL = LookupListStatement(FDicName);
+    FTyped.clear();
     Fill(nullptr);
     FGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TTriple::Narrow(const QString& typed)
+{
+    FTyped = typed;
+    if (FTyped.isEmpty())
+        Fill(nullptr);
+    else
+        Fill(&FTyped);
+    if (FGrid && FGrid->RowCount() > 1)
+        FGrid->setCurrentCell(0, 0);
+    update();
+}
+
+bool TTriple::TypeKey(QKeyEvent* e)
+{
+    const int key = e->key();
+    const bool open = FGrid != nullptr;
+    if (open && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Nothing found is nothing chosen: the list closes and the field keeps its entry.
+        if (FGrid->Cells(0, FGrid->Row()).isEmpty())
+            CloseList();
+        else
+            Pick();
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (open && key == Qt::Key_Escape) {
+        CloseList();
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (open && key == Qt::Key_Backspace) {
+        Narrow(FTyped.left(FTyped.size() - 1));
+        return true;
+    }
+    const QString text = e->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!open && (printable || key == Qt::Key_Down || key == Qt::Key_F4)) {
+        ButtonPressed();
+        if (!FGrid)
+            return true;
+        if (printable)
+            Narrow(text);
+        return true;
+    }
+    if (open && printable) {
+        Narrow(FTyped + text);
+        return true;
+    }
+    return false;   // the arrows and the rest: the list's own
+}
+
+void TTriple::keyPressEvent(QKeyEvent* e)
+{
+    bool taken = false;
+    RunGuarded([&] { taken = TypeKey(e); });
+    if (taken)
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void TTriple::focusInEvent(QFocusEvent* e)
+{
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void TTriple::focusOutEvent(QFocusEvent* e)
+{
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 void TTriple::Fill(const QString* keyword)
@@ -347,11 +425,19 @@ void TTriple::CloseList()
     grid->deleteLater();
     if (menu)
         menu->deleteLater();
+    FTyped.clear();
+    update();
     emit OnAfterSelect(this);
 }
 
 bool TTriple::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == FGrid && e->type() == QEvent::KeyPress) {
+        bool taken = false;
+        RunGuarded([&] { taken = TypeKey(static_cast<QKeyEvent*>(e)); });
+        if (taken)
+            return true;   // neither the grid nor the window sees it
+    }
     if (watched == FGrid && e->type() == QEvent::FocusOut && !FBusy) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         // A menu or another window taking the focus for a moment is no leaving.
@@ -394,8 +480,16 @@ void TTriple::paintEvent(QPaintEvent*)
         p.drawLine(l + 1, b - 1, r - 1, b - 1);
         p.drawLine(r - 1, t + 1, r - 1, b - 1);
     }
-    p.setPen(palette().color(QPalette::Text));
-    p.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FText);
+    // While the list is narrowed the box shows what was typed, grey; else the chosen name.
+    const bool typing = FGrid && !FTyped.isEmpty();
+    p.setPen(typing ? QColor(Qt::darkGray) : palette().color(QPalette::Text));
+    p.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, typing ? FTyped : FText);
+    if (hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(box.adjusted(2, 2, -3, -3));
+    }
 
     if (!FIcon.isNull())
         FIcon.paint(&p, QRect(box.right() + 1 + 1, offset, h, h));

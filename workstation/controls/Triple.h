@@ -1,8 +1,11 @@
 #pragma once
 // The lookup field of the entry windows: a caption, a white box with the chosen name and a
 // picture button. The button drops a two-column list (ID and name) of the table TB_ + DicName
-// under or over the field; a double click picks a row. The field cannot be typed into: its
-// text changes only by picking or when the window sets it.
+// under or over the field; a double click picks a row. The field takes the focus: typing opens
+// the list narrowed to the names containing what was typed (Backspace widens it again), Down or
+// F4 opens it whole, the arrows move in it, Enter picks and Esc closes it. Its text changes
+// only by picking or when the window sets it. 新增 shows in the list's menu only when the
+// window adds entries (OnNewClick is connected).
 #include "ConPool.h"
 
 #include <QColor>
@@ -69,6 +72,8 @@ public:
     QMenu* ListMenu() const;
     // The statement of the full list last opened; empty for a DicName that is no plain word.
     QString ListStatement() const { return FListSQL; }
+    // What was typed to narrow the open list; empty when it shows every entry.
+    QString Typed() const { return FTyped; }
 
     enum class TMouse { Normal = 0, Hover = 1, Pressed = 2 };
     TMouse MouseState() const { return FMouse; }
@@ -89,6 +94,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -98,6 +106,9 @@ private:
     // Fills the list with every entry, or with those whose name contains *keyword; a refused
     // read is shown and the list stays open.
     void Fill(const QString* keyword);
+    // A key typed while the list is open, or to open it: true when it was taken.
+    bool TypeKey(QKeyEvent* e);
+    void Narrow(const QString& typed);
 
     QString FCaption;
     QColor FCaptionColor;
@@ -117,4 +128,5 @@ private:
     QPointer<TStringGrid> FGrid;
     QPointer<QMenu> FMenu;
     bool FBusy = false;   // a menu or the search box has the focus: the list stays
+    QString FTyped;
 };

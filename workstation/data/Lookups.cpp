@@ -2,6 +2,7 @@
 
 #include "ConPool.h"
 #include "FbClient.h"
+#include "Administrator.h"
 #include "PartSearch.h"
 
 #include <QRegularExpression>
@@ -31,23 +32,46 @@ bool IsLookupWord(const QString& word)
     return plain.match(word).hasMatch();
 }
 
+namespace {
+
+// Staff who have left, and the administrator, who is no member of staff, are not offered for
+// a new choice; a record that names one still shows the name (ReadLookupName).
+bool OffersStaff(const QString& word)
+{
+    return word == QLatin1String("EMPLOYEE");
+}
+const QString StaffOffered = QStringLiteral(" STATUS = 0 AND EMPLOYEE_NAME <> ?");
+
+}   // namespace
+
 QString LookupListStatement(const QString& word)
 {
-    return IsLookupWord(word) ? QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(word) : QString();
+    if (!IsLookupWord(word))
+        return QString();
+    const QString all = QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(word);
+    return OffersStaff(word) ? all + QStringLiteral(" WHERE") + StaffOffered : all;
 }
 
 QVector<TLookupEntry> ReadLookupEntries(TDataSet& set, const QString& word)
 {
     const QString sql = LookupListStatement(word);
-    return sql.isEmpty() ? QVector<TLookupEntry>() : ReadEntries(set, sql, {});
+    if (sql.isEmpty())
+        return {};
+    return ReadEntries(set, sql,
+                       OffersStaff(word) ? QVector<TFbValue>{TFbValue::FromText(AdministratorName)} : QVector<TFbValue>{});
 }
 
 QVector<TLookupEntry> FindLookupEntries(TDataSet& set, const QString& word, const QString& keyword)
 {
     if (!IsLookupWord(word))
         return {};
-    return ReadEntries(set, QStringLiteral("SELECT ID,%1_NAME FROM TB_%1 WHERE %1_NAME LIKE ? ESCAPE '\\'").arg(word),
-                       {TFbValue::FromText(ContainsPattern(keyword))});
+    QString sql = QStringLiteral("SELECT ID,%1_NAME FROM TB_%1 WHERE %1_NAME LIKE ? ESCAPE '\\'").arg(word);
+    QVector<TFbValue> params{TFbValue::FromText(ContainsPattern(keyword))};
+    if (OffersStaff(word)) {
+        sql += QStringLiteral(" AND") + StaffOffered;
+        params << TFbValue::FromText(AdministratorName);
+    }
+    return ReadEntries(set, sql, params);
 }
 
 std::optional<QString> ReadLookupName(TConPool& pool, const QString& word, qint64 id)

@@ -44,6 +44,7 @@ TfrmCommodity::TfrmCommodity(TCommodity* list, bool edit, QWidget* parent)
         ShowStartingName(trpStandard);
     }
     edtCommodityName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmCommodity::FillFromRecord()

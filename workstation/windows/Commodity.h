@@ -3,6 +3,7 @@
 // and standard from the dictionaries.
 #include <QDialog>
 
+class TUnsaved;
 class QFrame;
 class TCommodity;
 class TDataToolBar;
@@ -12,6 +13,7 @@ class TTriple;
 class TfrmCommodity : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's parts list, not owned. edit: filled from its current record.
     TfrmCommodity(TCommodity* list, bool edit, QWidget* parent = nullptr);
 

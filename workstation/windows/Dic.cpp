@@ -1,6 +1,7 @@
 #include "Dic.h"
 
 #include "WindowHead.h"
+#include "Entry.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "LabeledEdit.h"
@@ -56,6 +57,7 @@ TfrmDicUpdate::TfrmDicUpdate(const QString& id, const QString& name, QWidget* pa
 
     connect(dtbDicUpdate, &TDataToolBar::OnClick, this, Guarded(this, &TfrmDicUpdate::dtbDicUpdateClick));
     edtContent->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmDicUpdate::dtbDicUpdateClick()
@@ -123,6 +125,7 @@ TfrmDic::TfrmDic(QWidget* parent)
                 strgrdDictionaryClick(0);
             }));
     connect(dtbDictionary, &TDataToolBar::OnClick, this, Guarded(this, &TfrmDic::dtbDictionaryClick));
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmDic::showEvent(QShowEvent* e)
@@ -166,6 +169,13 @@ void TfrmDic::tvDictionaryClick()
     QTreeWidgetItem* node = tvDictionary->currentItem();
     if (!node)
         return;
+    if (!Unsaved->MayLeave()) {
+        // Back on the list whose marks wait for their save.
+        const QSignalBlocker block(tvDictionary);
+        if (FLoaded >= 0)
+            tvDictionary->setCurrentItem(tvDictionary->topLevelItem(FLoaded));
+        return;
+    }
     // Until the load has succeeded the grid belongs to no dictionary: a failed load must not
     // leave the previous dictionary's marks to be saved into this one.
     FLoaded = -1;
@@ -178,6 +188,7 @@ void TfrmDic::tvDictionaryClick()
     FGrid = grid;
     FLoaded = tvDictionary->indexOfTopLevelItem(node);
     ShowGrid(true);
+    Unsaved->Rebase();
 }
 
 void TfrmDic::strgrdDictionaryClick(int row)
@@ -267,7 +278,10 @@ void TfrmDic::Save()
         ShowMsg(QStringLiteral("保存没有完成，还带有标记的数据没有保存：%1").arg(report.Error), Texts::CaptionError,
                 TMsgIcon::Error, report.ErrorDetail);
         Enable(opSave, true);
+        return;
     }
+    // What was refused keeps its mark; closing with it does not lose anything typed.
+    Unsaved->Rebase();
 }
 
 void OpenDic(int mode, TData* list)

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class TUnsaved;
 class QTreeWidget;
 class TData;
 class TLabeledEdit;
@@ -15,6 +16,7 @@ class TStringGrid;
 class TfrmDicUpdate : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // id: shown unless empty ("0" stays then); name: the entry's name.
     TfrmDicUpdate(const QString& id, const QString& name, QWidget* parent = nullptr);
 
@@ -32,6 +34,7 @@ public:
 class TfrmDic : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmDic(QWidget* parent = nullptr);
 
     TDataToolBar* dtbDictionary;

@@ -3,6 +3,7 @@
 #include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
+#include "Clock.h"
 #include "Entry.h"
 #include "LabeledEdit.h"
 #include "Product.h"
@@ -26,7 +27,6 @@ const QStringList EducationItems = {QStringLiteral("小学"), QStringLiteral("�
 const QStringList OfficeTypeItems = {QStringLiteral("全职"), QStringLiteral("兼职"), QStringLiteral("实习"),
                                      QStringLiteral("其他")};
 const QStringList StatusItems = {QStringLiteral("正常"), QStringLiteral("离职")};
-const QDate PickerStart(2010, 7, 21);
 
 }   // namespace
 
@@ -58,8 +58,8 @@ TfrmEmployee::TfrmEmployee(TEmployee* list, bool edit, QWidget* parent)
     trpPost = NewLookup(QStringLiteral("职位"), QStringLiteral("POST"), pnlEmployee, left - 36, 76, narrow - 26);
     trpDepartment = NewLookup(QStringLiteral("部门"), QStringLiteral("DEPARTMENT"), pnlEmployee, right - 36, 76,
                               narrow - 26);
-    dtpBirthday = NewDatePicker(QStringLiteral("出生日期"), pnlEmployee, left, 112, narrow, PickerStart);
-    dtpEntryDate = NewDatePicker(QStringLiteral("入职日期"), pnlEmployee, right, 112, narrow, PickerStart);
+    dtpBirthday = NewDatePicker(QStringLiteral("出生日期"), pnlEmployee, left, 112, narrow, Clock::Today());
+    dtpEntryDate = NewDatePicker(QStringLiteral("入职日期"), pnlEmployee, right, 112, narrow, Clock::Today());
     cbbOfficeType = NewChoice(QStringLiteral("就职类型"), pnlEmployee, left, 146, narrow, OfficeTypeItems);
     cbbStatus = NewChoice(QStringLiteral("状态"), pnlEmployee, right, 146, narrow, StatusItems);
     edtIDCode = NewEdit(QStringLiteral("身份证号"), pnlEmployee, left, 180, wide, 18);
@@ -81,6 +81,7 @@ TfrmEmployee::TfrmEmployee(TEmployee* list, bool edit, QWidget* parent)
         ShowStartingName(trpDepartment);
     }
     edtEmployeeName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmEmployee::FillFromRecord()

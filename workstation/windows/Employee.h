@@ -3,6 +3,7 @@
 // employee list's procedure.
 #include <QDialog>
 
+class TUnsaved;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -14,6 +15,7 @@ class TTriple;
 class TfrmEmployee : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's employee list, not owned. edit: filled from its current record.
     TfrmEmployee(TEmployee* list, bool edit, QWidget* parent = nullptr);
 

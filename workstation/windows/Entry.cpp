@@ -11,14 +11,21 @@
 #include "Product.h"
 #include "Triple.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace EntryTexts {
@@ -79,6 +86,19 @@ void ShowStartingName(TTriple* lookup)
     if (!exists)
         lookup->SetID(QString());
     lookup->SetText(name);
+}
+
+void StartAtOperator(TTriple* lookup)
+{
+    const TOperator* op = Pool ? &Pool->Operator() : nullptr;
+    if (!op || !op->LoggedIn() || op->Administrator) {
+        lookup->SetID(QString());
+        lookup->SetText(QString());
+        return;
+    }
+    // The name as the table has it; no such employee leaves the field empty.
+    lookup->SetID(QString::number(op->Id));
+    ShowStartingName(lookup);
 }
 
 bool LookupStillThere(TTriple* lookup)
@@ -270,4 +290,131 @@ void LendPoolDataSets(TTriple* lookup)
                      }));
     QObject::connect(lookup, &TTriple::OnAfterSelect, lookup,
                      Guarded([](TTriple* t) { t->LendDataSet(TDataSetLoan()); }));
+}
+
+// ---- Unsaved work ---------------------------------------------------------------------
+
+TUnsaved::TUnsaved(QWidget* window, std::function<bool()> pending)
+    : QObject(window)
+    , FWindow(window)
+    , FPending(std::move(pending))
+{
+    window->installEventFilter(this);
+    window->setProperty(TDataToolBar::AsksOnClose, true);
+    Rebase();
+}
+
+void TUnsaved::Ignore(std::initializer_list<QWidget*> fields)
+{
+    for (QWidget* w : fields)
+        FIgnored.emplace_back(w);
+    Rebase();
+}
+
+bool TUnsaved::Ignored(QWidget* w) const
+{
+    for (const QPointer<QWidget>& i : FIgnored)
+        if (i && (i == w || i->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
+QString TUnsaved::ValueOf(QWidget* w) const
+{
+    // Only what a user types or chooses; labels, buttons and frames hold nothing to keep.
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        return c->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+        QString v = QString::number(t->rowCount()) + QLatin1Char('x') + QString::number(t->columnCount());
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (const QTableWidgetItem* item = t->item(r, c)) {
+                    v += QLatin1Char('\x1f') + item->text();
+                    if (item->flags() & Qt::ItemIsUserCheckable)
+                        v += QString::number(int(item->checkState()));
+                }
+        return v;
+    }
+    if (auto* t = qobject_cast<TTriple*>(w))
+        return t->ID() + QLatin1Char('\x1f') + t->Text();
+    return QString();
+}
+
+void TUnsaved::Rebase()
+{
+    FReleased = false;
+    FStart.clear();
+    for (QWidget* w : FWindow->findChildren<QWidget*>()) {
+        if (Ignored(w))
+            continue;
+        // The line edit inside a date picker or a drop-down list is its owner's.
+        if (qobject_cast<QLineEdit*>(w) && w->parentWidget()
+            && (qobject_cast<QComboBox*>(w->parentWidget()) || w->parentWidget()->inherits("QAbstractSpinBox")))
+            continue;
+        if (w->inherits("QAbstractSpinBox")) {
+            FStart.emplace_back(w, w->property("text").toString());
+            continue;
+        }
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)
+            || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QTableWidget*>(w)
+            || qobject_cast<TTriple*>(w))
+            FStart.emplace_back(w, ValueOf(w));
+    }
+}
+
+bool TUnsaved::Unsaved() const
+{
+    if (FReleased)
+        return false;
+    if (FPending && FPending())
+        return true;
+    for (const auto& [w, value] : FStart) {
+        if (!w)
+            continue;   // a field the window has since removed
+        const QString now = w->inherits("QAbstractSpinBox") ? w->property("text").toString() : ValueOf(w);
+        if (now != value)
+            return true;
+    }
+    return false;
+}
+
+bool TUnsaved::MayLeave()
+{
+    if (!Unsaved())
+        return true;
+    QApplication::beep();
+    return AskYesNo(TDataToolBar::CloseQuestion, TDataToolBar::CloseCaption) == TMsgAnswer::Yes;
+}
+
+bool TUnsaved::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != FWindow)
+        return QObject::eventFilter(watched, e);
+    // A pending test that fails lets the window go: an error must not hold it open.
+    const auto leave = [this] {
+        bool may = true;
+        RunGuarded([&] { may = MayLeave(); });
+        return may;
+    };
+    if (e->type() == QEvent::Close) {
+        // 关闭 and the title bar both close the window.
+        if (!leave()) {
+            e->ignore();
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape
+               && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+        // A dialog's Esc rejects it without a close event.
+        if (!leave())
+            return true;
+    }
+    return QObject::eventFilter(watched, e);
 }

@@ -8,6 +8,8 @@
 #include "WindowHead.h"
 
 #include <QApplication>
+#include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <initializer_list>
@@ -51,6 +53,9 @@ QString LookupName(const TTriple* lookup, bool* exists = nullptr);
 // Shows the name of the lookup's starting ID. Where no entry has it the lookup is left with no
 // ID at all, so that what the window shows is what it stores.
 void ShowStartingName(TTriple* lookup);
+// An employee lookup of a new record starts at the employee logged in, whom the user may
+// change; the administrator, who is no member of staff, leaves it empty (no ID).
+void StartAtOperator(TTriple* lookup);
 // False, with the user told and the lookup focused, when its ID names an entry no longer
 // there (removed by another desk since it was chosen). No ID is fine: nothing is chosen.
 bool LookupStillThere(TTriple* lookup);
@@ -102,6 +107,43 @@ bool RunListSave(TData* list, TFunction function, int id, QString* failure = nul
 // The record windows' 保存: a save that did not happen gives 保存 back, with everything typed
 // still there; one that did closes the window.
 void SaveAndClose(QDialog* window, TDataToolBar* bar, const std::function<bool()>& save);
+
+// What keeps a window from dropping typed work without a word: it remembers what the fields
+// held when the window was filled (or last saved, Rebase) and, when the window is closed by
+// 关闭, the title bar or Esc, asks the toolbar's close question only if something differs from that, or
+// the window's own pending test says something is waiting (a line taken back and not added
+// again). Every record window has one; windows that change what they show without the user
+// (another employee's rights, another code list) call Rebase after loading.
+class TUnsaved : public QObject {
+public:
+    // Watches window from now on: what its fields hold now is the starting point.
+    explicit TUnsaved(QWidget* window, std::function<bool()> pending = {});
+
+    // Fields the program fills itself or search boxes that hold nothing to keep: not compared.
+    void Ignore(std::initializer_list<QWidget*> fields);
+    // What the window shows now is what it holds: nothing would be lost.
+    void Rebase();
+    // Whether closing now would lose something typed.
+    bool Unsaved() const;
+    // True when nothing would be lost, or the user agrees to lose it (asked through the message
+    // seam); false when the user wants to stay.
+    bool MayLeave();
+    // The window may close without asking (after its save).
+    void Release() { FReleased = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QString ValueOf(QWidget* w) const;
+    bool Ignored(QWidget* w) const;
+
+    QWidget* FWindow;
+    std::function<bool()> FPending;
+    std::vector<std::pair<QPointer<QWidget>, QString>> FStart;
+    std::vector<QPointer<QWidget>> FIgnored;
+    bool FReleased = false;
+};
 
 // Opens the record window modally on the main window's list, for new or edit; a list of
 // another kind is told to the user: "请先在“<the function's name>”中打开<what>列表。".

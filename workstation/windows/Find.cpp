@@ -1,6 +1,7 @@
 #include "Find.h"
 
 #include "WindowHead.h"
+#include "Entry.h"
 #include "clsRepair.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -74,6 +75,8 @@ TfrmFind::TfrmFind(QWidget* parent)
 
     connect(dtbFind, &TDataToolBar::OnClick, this, Guarded(this, &TfrmFind::dtbFindClick));
     connect(rbMore, &QRadioButton::clicked, this, Guarded(this, &TfrmFind::rbMoreClick));
+    Unsaved = new TUnsaved(this);
+    Unsaved->Ignore({cbbField, cbbSymbol});
 }
 
 void TfrmFind::Prepare(QString* answer, TCondition* condition, const QVector<TFindField>& fields)
@@ -90,6 +93,7 @@ void TfrmFind::Prepare(QString* answer, TCondition* condition, const QVector<TFi
     cbbField->clear();
     cbbField->addItems(FCaptions);
     cbbField->setCurrentIndex(0);
+    Unsaved->Rebase();
 }
 
 void TfrmFind::AddCondition(int row)

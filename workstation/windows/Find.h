@@ -8,6 +8,7 @@
 
 #include "DataHead.h"
 
+class TUnsaved;
 class QComboBox;
 class QRadioButton;
 class TDataToolBar;
@@ -19,6 +20,7 @@ struct TFindField;
 class TfrmFind : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmFind(QWidget* parent = nullptr);
 
     // Remembers where the answer goes and fills the field chooser with the list's fields (the

@@ -47,6 +47,7 @@ TfrmLabourItem::TfrmLabourItem(TLabourItem* list, bool edit, QWidget* parent)
     if (edit && FList)
         FillFromRecord();
     edtItemName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmLabourItem::FillFromRecord()

@@ -3,6 +3,7 @@
 // standard hours and rate, new or corrected.
 #include <QDialog>
 
+class TUnsaved;
 class QFrame;
 class TDataToolBar;
 class TLabeledEdit;
@@ -11,6 +12,7 @@ class TLabourItem;
 class TfrmLabourItem : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's labour item list, not owned. edit: filled from its current record.
     TfrmLabourItem(TLabourItem* list, bool edit, QWidget* parent = nullptr);
 

@@ -39,6 +39,7 @@ TfrmPayMethod::TfrmPayMethod(TPayMethodList* list, bool edit, QWidget* parent)
     if (edit && FList)
         FillFromRecord();
     edtMethodName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmPayMethod::FillFromRecord()

@@ -2,6 +2,7 @@
 // The payment method record window (付款方式): a new way of paying, or a name corrected.
 #include <QDialog>
 
+class TUnsaved;
 class QFrame;
 class TDataToolBar;
 class TLabeledEdit;
@@ -10,6 +11,7 @@ class TPayMethodList;
 class TfrmPayMethod : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's payment method list, not owned. edit: filled from its current record.
     TfrmPayMethod(TPayMethodList* list, bool edit, QWidget* parent = nullptr);
 

@@ -119,6 +119,8 @@ TfrmPayment::TfrmPayment(QWidget* parent)
     connect(fraLabour, &TfraLabour::LinesChanged, this, [this] { ShowTotals(); });
     connect(edtDiscount, &QLineEdit::textChanged, this, [this] { ShowTotals(); });
     connect(grdShares, &TPayShareGrid::Changed, this, [this] { ShowOwed(); });
+    Unsaved = new TUnsaved(this);
+    Unsaved->Ignore({fraSales->edtFind, fraSales->dbgrdFind});
 }
 
 void TfrmPayment::PlaceMoney()
@@ -143,6 +145,11 @@ TfrmPayment::~TfrmPayment() = default;
 
 void TfrmPayment::Prepare(const QString& repairId)
 {
+    // Whatever the order shows once read is the start: closing unchanged asks nothing.
+    struct TRebase {
+        TUnsaved* Unsaved;
+        ~TRebase() { Unsaved->Rebase(); }
+    } rebase{Unsaved};
     FRepairId = repairId.trimmed();
     FFound = false;
     FSettled = false;

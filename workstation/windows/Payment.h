@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class TUnsaved;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -23,6 +24,7 @@ class TfraSales;
 class TfrmPayment : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmPayment(QWidget* parent = nullptr);
     ~TfrmPayment() override;
 

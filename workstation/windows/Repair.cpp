@@ -58,13 +58,14 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
 
     // Rows: accepter, customer name, phone; car number, address; oil, quote, deposit; mileage,
     // the deposit's method; memo; the fault description.
-    trpAccepter = NewLookup(QStringLiteral("接车人"), QStringLiteral("EMPLOYEE"), grp2, 12, 28, 130, 15);
+    // The plate comes first: what the car has had before fills the customer's fields.
+    edtCarNo = Field(QStringLiteral("车牌号码"), grp2, 80, 28, 130, 32);
     edtCarOwner = Field(QStringLiteral("客户姓名"), grp2, 290, 28, 120, 16);
     edtPhone = Field(QStringLiteral("联系电话"), grp2, 490, 28, 125, 32);
-    edtCarNo = Field(QStringLiteral("车牌号码"), grp2, 80, 68, 130, 32);
+    trpAccepter = NewLookup(QStringLiteral("接车人"), QStringLiteral("EMPLOYEE"), grp2, 12, 68, 130, 15);
     edtAddress = Field(QStringLiteral("联系地址"), grp2, 290, 68, 325, 128);
     lblHistory = new QLabel(grp2);
-    lblHistory->setGeometry(80, 92, 200, 16);
+    lblHistory->setGeometry(80, 51, 200, 16);
     lblHistory->setFont(SongFont(12));
     edtOil = Field(QStringLiteral("油箱油量"), grp2, 80, 112, 130, AmountLength);
     edtQuote = Field(QStringLiteral("报价金额"), grp2, 290, 112, 120, AmountLength);
@@ -90,14 +91,17 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     chkPrint->setGeometry(16, 444, 200, 22);
     chkPrint->setChecked(true);
 
+    // The form's reading order: row by row, left to right.
+    QWidget::setTabOrder(edtCarNo, edtCarOwner);
     QWidget::setTabOrder(edtCarOwner, edtPhone);
-    QWidget::setTabOrder(edtPhone, edtCarNo);
-    QWidget::setTabOrder(edtCarNo, edtAddress);
+    QWidget::setTabOrder(edtPhone, trpAccepter);
+    QWidget::setTabOrder(trpAccepter, edtAddress);
     QWidget::setTabOrder(edtAddress, edtOil);
     QWidget::setTabOrder(edtOil, edtQuote);
     QWidget::setTabOrder(edtQuote, edtEarnest);
     QWidget::setTabOrder(edtEarnest, edtMileage);
-    QWidget::setTabOrder(edtMileage, edtMemo);
+    QWidget::setTabOrder(edtMileage, trpEarnestMethod);
+    QWidget::setTabOrder(trpEarnestMethod, edtMemo);
     QWidget::setTabOrder(edtMemo, mmoFault);
     QWidget::setTabOrder(mmoFault, chkPrint);
 
@@ -121,7 +125,10 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
 
     if (edit && FList)
         FillFromRecord();
-    edtCarOwner->setFocus();
+    else
+        StartAtOperator(trpAccepter);
+    edtCarNo->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmRepair::FillFromRecord()

@@ -5,6 +5,7 @@
 // payment row by the database.
 #include <QDialog>
 
+class TUnsaved;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -17,6 +18,7 @@ class TTriple;
 class TfrmRepair : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's repair list source, not owned. edit: filled from its current
     // record.
     TfrmRepair(TRepair* list, bool edit, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "Right.h"
 
 #include "WindowHead.h"
+#include "Entry.h"
 #include "ConPool.h"
 #include "DataTool.h"
 #include "ListGrid.h"
@@ -39,7 +40,7 @@ TfrmRight::TfrmRight(QWidget* parent)
     dtbRight->SetOptions(OptionBit(opSave) | OptionBit(opClose));
     dtbRight->SetEnableds(OptionBit(opSave) | OptionBit(opClose));
     dtbRight->setFixedHeight(40);
-    lbl1 = new QLabel(QStringLiteral("双击单元格修改权限，0表示禁止，1表示可用"), dtbRight);
+    lbl1 = new QLabel(QStringLiteral("单击方框或双击单元格修改权限，打勾表示可用"), dtbRight);
     lbl1->setGeometry(100, 12, 400, 18);
 
     tvEmployee = new QTreeWidget(this);
@@ -53,7 +54,7 @@ TfrmRight::TfrmRight(QWidget* parent)
     strgrdRight->setGeometry(170, 46, 430, 330);
     strgrdRight->SetDefaultRowHeight(22);
     strgrdRight->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    strgrdRight->setToolTip(QStringLiteral("双击修改权限"));
+    strgrdRight->setToolTip(QStringLiteral("单击方框或双击单元格修改权限"));
     strgrdRight->setAccessibleName(QStringLiteral("权限"));
     ResetGrid();
 
@@ -62,9 +63,15 @@ TfrmRight::TfrmRight(QWidget* parent)
     connect(strgrdRight, &TStringGrid::CellDoubleClicked, this,
             Guarded([this](int col, int row) { strgrdRightDblClick(col, row); }));
     connect(dtbRight, &TDataToolBar::OnClick, this, Guarded(this, &TfrmRight::dtbRightClick));
+    // A tick changed by its box (mouse or Space) or by a double click.
+    connect(strgrdRight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!FLoading && item && IsFlag(item->column()))
+            FlagChanged(item->column(), item->row() + 1);
+    });
 
     if (Pool && Pool->Connected())
         LoadTree();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmRight::ResetGrid()
@@ -74,14 +81,16 @@ void TfrmRight::ResetGrid()
         int Width;
     } columns[colCount] = {{"编号", 50}, {"操作类型", 80}, {"功能名称", 80}, {"浏览", 50},
                            {"新增", 50}, {"修改", 50},     {"删除", 50}};
+    FLoading = true;
     strgrdRight->SetColCount(colCount);
+    strgrdRight->SetRowCount(1);   // the last employee's ticks go with their rows
     strgrdRight->SetRowCount(2);
-    strgrdRight->ClearRow(1);
     for (int c = 0; c < colCount; ++c) {
         strgrdRight->SetCells(c, 0, QString::fromUtf8(columns[c].Caption));
         strgrdRight->SetColWidth(c, columns[c].Width);
         ShowFlag(c, 1);
     }
+    FLoading = false;
 }
 
 void TfrmRight::LoadTree()
@@ -90,6 +99,7 @@ void TfrmRight::LoadTree()
     ResetGrid();
     tvEmployee->clear();
     FUserId.clear();
+    FUserNode = nullptr;
     for (const TRightDepartment& d : LoadRightTree(*Pool)) {
         auto* top = new QTreeWidgetItem(tvEmployee, QStringList{d.Name});
         for (const TRightEmployee& e : d.Employees) {
@@ -105,19 +115,35 @@ void TfrmRight::tvEmployeeClick(QTreeWidgetItem* node)
     if (!node || !node->parent())
         return;   // a department
     const QString id = node->data(0, IdRole).toString();
+    if (id == FUserId && !Unsaved->Unsaved())
+        return;
+    if (!Unsaved->MayLeave()) {
+        // Back on the employee whose changes wait for their save.
+        const QSignalBlocker block(tvEmployee);
+        if (FUserNode)
+            tvEmployee->setCurrentItem(FUserNode);
+        return;
+    }
     const QVector<TRightRow> rows = LoadEmployeeRights(*Pool, id, FunctionNames());
     FUserId = id;
+    FLoading = true;
+    strgrdRight->SetRowCount(1);
     strgrdRight->SetRowCount(qMax(2, int(rows.size()) + 1));
-    strgrdRight->ClearRow(1);
     for (int r = 0; r < rows.size(); ++r) {
         const TRightRow& row = rows[r];
         const QString cells[colCount] = {row.ID,     row.ObjectType, row.FunctionName, row.IsRead,
                                          row.IsAppend, row.IsAlter,   row.IsDelete};
         for (int c = 0; c < colCount; ++c) {
-            strgrdRight->SetCells(c, r + 1, cells[c]);
+            if (IsFlag(c))
+                SetFlag(c, r + 1, cells[c].trimmed() == QLatin1String("1"));
+            else
+                strgrdRight->SetCells(c, r + 1, cells[c]);
             ShowFlag(c, r + 1);
         }
     }
+    FLoading = false;
+    FUserNode = node;
+    Unsaved->Rebase();
 }
 
 void TfrmRight::ShowFlag(int col, int row)
@@ -125,22 +151,44 @@ void TfrmRight::ShowFlag(int col, int row)
     QTableWidgetItem* item = strgrdRight->item(row - 1, col);
     if (!item)
         return;
-    const bool on = col != colID && item->text() == QLatin1String("1");
-    item->setBackground(on ? QBrush(Granted) : QBrush());
+    item->setBackground(Flag(col, row) ? QBrush(Granted) : QBrush());
+}
+
+bool TfrmRight::Flag(int col, int row) const
+{
+    const QTableWidgetItem* item = IsFlag(col) ? strgrdRight->item(row - 1, col) : nullptr;
+    return item && item->data(Qt::CheckStateRole).isValid() && item->checkState() == Qt::Checked;
+}
+
+void TfrmRight::SetFlag(int col, int row, bool on)
+{
+    if (!IsFlag(col) || row < 1 || row >= strgrdRight->RowCount())
+        return;
+    QTableWidgetItem* item = strgrdRight->item(row - 1, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        strgrdRight->setItem(row - 1, col, item);
+    }
+    // A tick box only: no text to type over.
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setText(QString());
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmRight::FlagChanged(int col, int row)
+{
+    ShowFlag(col, row);
+    // A change waits for its save; closing before asks.
+    dtbRight->SetEnableds(dtbRight->Enableds() | OptionBit(opSave));
 }
 
 void TfrmRight::strgrdRightDblClick(int col, int row)
 {
-    if (col < colRead || col > colDelete || row < 1 || row >= strgrdRight->RowCount())
+    // A row without an employee's grants (the blank row) has no tick to toggle.
+    if (!IsFlag(col) || row < 1 || row >= strgrdRight->RowCount()
+        || !strgrdRight->item(row - 1, col) || !strgrdRight->item(row - 1, col)->data(Qt::CheckStateRole).isValid())
         return;
-    const QString t = strgrdRight->Cells(col, row);
-    if (t == QLatin1String("0"))
-        strgrdRight->SetCells(col, row, QStringLiteral("1"));
-    else if (t == QLatin1String("1"))
-        strgrdRight->SetCells(col, row, QStringLiteral("0"));
-    ShowFlag(col, row);
-    // A change waits for its save; closing before asks.
-    dtbRight->SetEnableds(dtbRight->Enableds() | OptionBit(opSave));
+    SetFlag(col, row, !Flag(col, row));   // itemChanged shows it and gives 保存 back
 }
 
 bool TfrmRight::Save()
@@ -150,8 +198,9 @@ bool TfrmRight::Save()
     if (!FUserId.isEmpty()) {
         for (int r = 1; r < strgrdRight->RowCount(); ++r) {
             const auto cell = [this, r](int c) { return strgrdRight->Cells(c, r); };
-            rows.append({cell(colID), cell(colObjectType), cell(colFunction), cell(colRead), cell(colAppend),
-                         cell(colAlter), cell(colDelete)});
+            const auto flag = [this, r](int c) { return Flag(c, r) ? QStringLiteral("1") : QStringLiteral("0"); };
+            rows.append({cell(colID), cell(colObjectType), cell(colFunction), flag(colRead), flag(colAppend),
+                         flag(colAlter), flag(colDelete)});
         }
     }
     const TRightSaveReport report = SaveEmployeeRights(*Pool, FUserId, rows);
@@ -170,8 +219,10 @@ void TfrmRight::dtbRightClick()
     // A refused save can be tried again; after a save the next change (of this employee or
     // the next one) gives 保存 back, so one visit serves every employee.
     TSaveAgain again(dtbRight);
-    if (Save())
+    if (Save()) {
         again.Done();
+        Unsaved->Rebase();
+    }
 }
 
 void OpenRight(int, TData*)

@@ -10,10 +10,12 @@
 #include "PartSearch.h"
 #include "Product.h"
 #include "SalesPay.h"
+#include "SalesSlip.h"
 #include "StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 
 const QString TfraSales::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，并双击查询结果选择要销售的库存配件！");
 const QString TfraSales::OldestLots = QStringLiteral("先进先出");
@@ -370,10 +372,10 @@ bool TfraSales::EntryValid()
     return true;
 }
 
-void TfraSales::AddToList()
+bool TfraSales::AddToList()
 {
     if (FReadOnly || !EntryValid())
-        return;
+        return false;
     int row = 0;
     if (FEditingLine && FEditRow > 0 && FEditRow < strgrdList->RowCount()) {
         row = FEditRow;   // the line taken back, even when another line was clicked since
@@ -398,6 +400,7 @@ void TfraSales::AddToList()
     strgrdInfo->ClearRow(1);
     dbgrdFind->hide();
     emit LinesChanged();
+    return true;
 }
 
 void TfraSales::TakeLineBack()
@@ -514,6 +517,8 @@ bool TfraSales::SaveAsBill(const QVector<TPayShare>& shares)
 
 // ---- TfrmSales -----------------------------------------------------------------------
 
+const QString TfrmSales::PrintQuestion = QStringLiteral("打印销售单？");
+
 TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     : QDialog(parent)
 {
@@ -525,17 +530,43 @@ TfrmSales::TfrmSales(const QString& billNo, QWidget* parent)
     dtbSales->SetOptions(OptionBit(opSave) | OptionBit(opClose));
     dtbSales->SetEnableds(OptionBit(opSave) | OptionBit(opClose));
 
+    // The bill's number and total at the toolbar's right, beside its buttons.
+    lblBill = new QLabel(dtbSales);
+    lblBill->setGeometry(300, 12, 150, 18);
+    lblBill->setAccessibleName(QStringLiteral("单号"));
+    lblTotal = new QLabel(dtbSales);
+    lblTotal->setGeometry(450, 12, 166, 18);
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setAccessibleName(QStringLiteral("合计"));
+
     fraSales = new TfraSales(this);
     fraSales->move(0, 40);
+    connect(fraSales, &TfraSales::LinesChanged, this, [this] { ShowTotal(); });
     fraSales->LoadByBill(billNo);
     if (!fraSales->ReadOnly())
         fraSales->OpenStockSearch();
-    else
+    else {
         dtbSales->SetEnableds(dtbSales->Enableds() & ~OptionBit(opSave));
+        lblBill->setText(QStringLiteral("单号：") + billNo.trimmed());
+    }
+    ShowTotal();
 
-    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }}});
+    // Enter on the price adds the line and goes back to an empty search for the next part: the
+    // part's matches, shown again, would cover the line just added.
+    EnterMovesOn(this, {{fraSales->dbgrdFind, [this] { return fraSales->ChooseByEnter(); }},
+                        {fraSales->edtOutPrice, [this] {
+                             bool added = false;
+                             RunGuarded([&] { added = fraSales->AddByEnter(); });
+                             if (added) {
+                                 fraSales->edtFind->clear();
+                                 fraSales->edtFind->setFocus();
+                             }
+                             return true;
+                         }}});
     connect(dtbSales, &TDataToolBar::OnClick, this, Guarded([this](QObject*) { dtbSalesClick(); }));
     fraSales->edtFind->setFocus();
+    Unsaved = new TUnsaved(this);
+    Unsaved->Ignore({fraSales->edtFind, fraSales->dbgrdFind});
 }
 
 TfrmSales::~TfrmSales() = default;
@@ -561,7 +592,28 @@ void TfrmSales::dtbSalesClick()
     if (!fraSales->SaveAsBill(shares))
         return;
     again.Done();
+    const qint64 billNo = fraSales->SavedBillNo();
+    lblBill->setText(QStringLiteral("单号：%1").arg(billNo));
+    Unsaved->Rebase();   // written: closing loses nothing
+    OfferSlip(billNo);
     accept();
+}
+
+void TfrmSales::ShowTotal()
+{
+    lblTotal->setText(QStringLiteral("合计：") + CentsText(fraSales->TotalCents()));
+}
+
+void TfrmSales::OfferSlip(qint64 billNo)
+{
+    // The number is told with the question, so the clerk can say it to the customer whether
+    // or not a slip is wanted.
+    const QString text = QStringLiteral("销售单已保存，单号：%1。\n").arg(billNo) + PrintQuestion;
+    if (ShowMsg(text, Texts::CaptionQuestion) != TMsgAnswer::Yes)
+        return;
+    // What was written, read back: the slip shows the bill as the database holds it. A failure
+    // here is told and the window still closes: the bill is saved.
+    RunGuarded([billNo] { PrintSalesSlipReported(NewSalesSlip(billNo, ReadSalesBill(*Pool, billNo))); });
 }
 
 void OpenSales(int mode, TData* list)

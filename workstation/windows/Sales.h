@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class TUnsaved;
+class QLabel;
 class TConPool;
 class TData;
 class TDataToolBar;
@@ -92,6 +94,9 @@ public:
     // Enter on the search result: chooses the current lot, as a double click does, and goes on
     // to the count. False when there is none to choose.
     bool ChooseByEnter();
+    // Enter on the price: the entry becomes a line, as 加入 does. False, the user told, when it
+    // cannot.
+    bool AddByEnter() { return AddToList(); }
 
     static const QString NoPartChosen;
     static const QString OldestLots;   // "先进先出"
@@ -109,7 +114,7 @@ protected:
 private:
     void WriteHeaders();
     void LoadLines(const QString& key, QVector<TSalesLineRead> (*read)(TConPool&, qint64));
-    void AddToList();
+    bool AddToList();
     void TakeLineBack();
     void DeleteLine();
     // False, with the user told and the field focused, when the entry cannot become a line.
@@ -140,18 +145,28 @@ private:
     qint64 FSavedBillNo = 0;
 };
 
-// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading. 保存
-// asks for the payment (TfrmSalesPay) unless the bill comes to 0.
+// The counter sale window: a new sale (bill "0"), or an existing bill shown for reading. The
+// bill's total shows while lines are entered. 保存 asks for the payment (TfrmSalesPay) unless
+// the bill comes to 0, then shows the bill's number and offers to print its 销售单.
 class TfrmSales : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmSales(const QString& billNo = QStringLiteral("0"), QWidget* parent = nullptr);
     ~TfrmSales() override;
 
     TDataToolBar* dtbSales;
     TfraSales* fraSales;
+    QLabel* lblBill;   // "单号：N" of the bill shown or just saved; empty for a new sale
+    QLabel* lblTotal;   // "合计：…" of the lines in the list
 
     void dtbSalesClick();
+
+    static const QString PrintQuestion;   // "打印销售单？"
+
+private:
+    void ShowTotal();
+    void OfferSlip(qint64 billNo);
 };
 
 // The module table's factory: "配件销售" opens a new sale (no list); "销售明细" shows the bill

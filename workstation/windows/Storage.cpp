@@ -19,6 +19,8 @@
 
 const QString TfrmStorage::NoPartChosen = QStringLiteral("请先在“查询商品”中输入配件名称，双击查询结果选择配件。");
 const QString TfrmStorage::NoLines = QStringLiteral("入库单中还没有配件，请先选择配件并加入清单，再保存。");
+const QString TfrmStorage::LineNotAdded =
+    QStringLiteral("第 %1 行取回修改后还没有重新加入：保存将不包括这些修改。仍然保存吗？");
 
 namespace {
 
@@ -68,7 +70,17 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
 
     // Enter moves on and Esc back; Enter on a match chooses it, as a double click does, so the
     // keyboard alone will do.
-    EnterMovesOn(this, {{dbgrdFind, [this] { return dbgrdFind->ChooseByEnter(edtInCount); }}});
+    // Enter on the last price adds the line, as 加入 does, and goes back to the search for the next part.
+    EnterMovesOn(this, {{dbgrdFind, [this] { return dbgrdFind->ChooseByEnter(edtInCount); }},
+                        {edtReferPrice, [this] {
+                             bool added = false;
+                             RunGuarded([&] { added = AddToList(); });
+                             if (added) {   // the part's matches shown again would cover the lines
+                                 edtFind->clear();
+                                 edtFind->setFocus();
+                             }
+                             return true;
+                         }}});
     edtFind->installEventFilter(this);
 
     connect(dtbStorage, &TDataToolBar::OnClick, this, Guarded(this, &TfrmStorage::dtbStorageClick));
@@ -82,6 +94,9 @@ TfrmStorage::TfrmStorage(qint64 billNo, QWidget* parent)
         ShowStartingNames();
         edtFind->setFocus();
     }
+    // A line taken back and not added again is work the window still holds.
+    Unsaved = new TUnsaved(this, [this] { return FEditingLine != 0; });
+    Unsaved->Ignore({edtFind, dbgrdFind});
 }
 
 TfrmStorage::~TfrmStorage()
@@ -155,7 +170,7 @@ void TfrmStorage::ShowStartingNames()
     // The lookups start at ID 1; the user sees whose name that is before it is stored, and an
     // empty field where there is no such record (the save then refuses it).
     trpSupplier->SetText(LookupName(trpSupplier));
-    trpBuyer->SetText(LookupName(trpBuyer));
+    StartAtOperator(trpBuyer);
 }
 
 void TfrmStorage::OpenBill(qint64 billNo)
@@ -195,6 +210,9 @@ void TfrmStorage::Refill(const TStorageBillRead& voided, qint64 supplierId, qint
     }
     if (!voided.Lines.isEmpty())
         dtbStorage->SetEnableds(dtbStorage->Enableds() | OptionBit(opSave));
+    // The voided bill's copy is where the window starts.
+    if (Unsaved)
+        Unsaved->Rebase();
 }
 
 void TfrmStorage::MakeReadOnly()
@@ -261,10 +279,10 @@ void TfrmStorage::strgrdListClick(int row)
         dtbStorage->SetEnableds(dtbStorage->Enableds() | OptionBit(opEdit) | OptionBit(opDelete));
 }
 
-void TfrmStorage::AddToList()
+bool TfrmStorage::AddToList()
 {
     if (FReadOnly)
-        return;
+        return false;
     struct TCheck {
         TLabeledEdit* Edit;
         QString (*Problem)(const QString&);
@@ -276,13 +294,13 @@ void TfrmStorage::AddToList()
             ShowMsg(wrong, Texts::CaptionWarning, TMsgIcon::Warning);
             check.Edit->setFocus();
             check.Edit->selectAll();
-            return;
+            return false;
         }
     }
     if (strgrdInfo->Cells(InfoId, 1).trimmed().isEmpty()) {
         ShowMsg(NoPartChosen, Texts::CaptionWarning, TMsgIcon::Warning);
         edtFind->setFocus();
-        return;
+        return false;
     }
 
     int target = FEditingLine;
@@ -303,8 +321,13 @@ void TfrmStorage::AddToList()
     strgrdList->SetCells(LineStandard, target, strgrdInfo->Cells(InfoStandard, 1));
 
     strgrdInfo->ClearRow(1);
+    // The next part starts from the fields' starting values, not this line's.
+    edtInCount->setText(QStringLiteral("1"));
+    edtInPrice->setText(QStringLiteral("0"));
+    edtReferPrice->setText(QStringLiteral("0"));
     HideFind();
     dtbStorage->SetEnableds(dtbStorage->Enableds() | OptionBit(opSave));
+    return true;
 }
 
 void TfrmStorage::TakeLineBack()
@@ -365,6 +388,13 @@ bool TfrmStorage::Save()
     }
     if (bill.Lines.isEmpty()) {
         ShowMsg(NoLines, Texts::CaptionWarning, TMsgIcon::Warning);
+        return false;
+    }
+    // The changes of a line taken back stay in the fields until 加入: saved without them they
+    // would be lost.
+    if (FEditingLine != 0
+        && AskYesNo(LineNotAdded.arg(FEditingLine), Texts::CaptionQuestion) != TMsgAnswer::Yes) {
+        edtInCount->setFocus();
         return false;
     }
     bill.SupplierId = trpSupplier->ID().trimmed().toLongLong();

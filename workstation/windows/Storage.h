@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class TUnsaved;
 class QFrame;
 class TData;
 class TDataToolBar;
@@ -20,6 +21,7 @@ class TTriple;
 class TfrmStorage : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // billNo: the bill to show (from the bill list); 0, or a bill that no longer exists, opens
     // a new bill.
     explicit TfrmStorage(qint64 billNo = 0, QWidget* parent = nullptr);
@@ -58,6 +60,7 @@ public:
 
     static const QString NoPartChosen;
     static const QString NoLines;
+    static const QString LineNotAdded;   // "第 %1 行取回修改后还没有重新加入…"
 
 protected:
     // The search box, entered again, shows its matches again.
@@ -68,7 +71,7 @@ private:
     void OpenBill(qint64 billNo);
     void ShowStartingNames();
     void MakeReadOnly();
-    void AddToList();
+    bool AddToList();   // false when the entry could not become a line (the user told)
     void TakeLineBack();
     void DeleteLine();
     // True when the bill was saved (and the window is to close).

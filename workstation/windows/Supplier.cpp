@@ -51,6 +51,7 @@ TfrmSupplier::TfrmSupplier(TSupplier* list, bool edit, QWidget* parent)
     if (edit && FList)
         FillFromRecord();
     edtSuppierName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 namespace {

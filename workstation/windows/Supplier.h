@@ -2,6 +2,7 @@
 // The supplier record window: a new supplier, or the selected one corrected.
 #include <QDialog>
 
+class TUnsaved;
 class QFrame;
 class TDataToolBar;
 class TLabeledEdit;
@@ -10,6 +11,7 @@ class TSupplier;
 class TfrmSupplier : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's supplier list, not owned. edit: filled from its current record.
     TfrmSupplier(TSupplier* list, bool edit, QWidget* parent = nullptr);
 

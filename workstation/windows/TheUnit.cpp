@@ -64,6 +64,7 @@ TfrmTheUnit::TfrmTheUnit(QWidget* parent)
                 dtbTheUnit->SetEnableds(dtbTheUnit->Enableds() | OptionBit(opSave));
         });
     edtName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 bool TfrmTheUnit::Save()
@@ -100,6 +101,7 @@ void TfrmTheUnit::dtbTheUnitClick()
     if (!Save())
         return;
     again.Done();
+    Unsaved->Rebase();   // saved: the window stays open and closing loses nothing
     ShowMsg(Texts::RecordSaved, Texts::CaptionInfo, TMsgIcon::Information);
 }
 

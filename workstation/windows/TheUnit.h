@@ -3,6 +3,7 @@
 // address, as the repair ticket prints them. It loads the stored row itself and saves it back.
 #include <QDialog>
 
+class TUnsaved;
 class QFrame;
 class TDataToolBar;
 class TLabeledEdit;
@@ -10,6 +11,7 @@ class TLabeledEdit;
 class TfrmTheUnit : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     explicit TfrmTheUnit(QWidget* parent = nullptr);
 
     TDataToolBar* dtbTheUnit;

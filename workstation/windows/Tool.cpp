@@ -3,6 +3,7 @@
 #include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
+#include "Clock.h"
 #include "Entry.h"
 #include "LabeledEdit.h"
 #include "Product.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QDate PickerStart(2010, 7, 22);
 
 }   // namespace
 
@@ -40,8 +40,8 @@ TfrmTool::TfrmTool(TTool* list, bool edit, QWidget* parent)
     const int left = 84, right = 296, narrow = 130;
     edtToolName = NewEdit(QStringLiteral("工具名称"), pnl1, left, 16, narrow, FList->MaxLengthOf("TOOL_NAME"));
     edtToolCount = NewEdit(QStringLiteral("数量"), pnl1, right, 16, narrow, 0);
-    dtpBuyDate = NewDatePicker(QStringLiteral("购买日期"), pnl1, left, 58, narrow, PickerStart);
-    dtpCheckDate = NewDatePicker(QStringLiteral("最近送检"), pnl1, right, 58, narrow, PickerStart);
+    dtpBuyDate = NewDatePicker(QStringLiteral("购买日期"), pnl1, left, 58, narrow, Clock::Today());
+    dtpCheckDate = NewDatePicker(QStringLiteral("最近送检"), pnl1, right, 58, narrow, Clock::Today());
     edtManufacturer = NewEdit(QStringLiteral("生产厂家"), pnl1, left, 100, narrow, 64);
     edtAfterMarketPhone = NewEdit(QStringLiteral("售后电话"), pnl1, right, 100, narrow, 32);
     edtMemo = NewEdit(QStringLiteral("备注"), pnl1, left, 142, 342, 128);
@@ -55,6 +55,7 @@ TfrmTool::TfrmTool(TTool* list, bool edit, QWidget* parent)
     if (edit && FList)
         FillFromRecord();
     edtToolName->setFocus();
+    Unsaved = new TUnsaved(this);
 }
 
 void TfrmTool::FillFromRecord()

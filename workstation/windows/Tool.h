@@ -3,6 +3,7 @@
 // purchase and last inspection dates.
 #include <QDialog>
 
+class TUnsaved;
 class QDateEdit;
 class QFrame;
 class TDataToolBar;
@@ -12,6 +13,7 @@ class TTool;
 class TfrmTool : public QDialog {
     Q_OBJECT
 public:
+    TUnsaved* Unsaved = nullptr;   // asks before closing loses typed work
     // list: the main window's tool list, not owned. edit: filled from its current record.
     TfrmTool(TTool* list, bool edit, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "WindowHead.h"
 #include "ConPool.h"
 #include "DataTool.h"
+#include "Entry.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "StringGrid.h"
@@ -51,7 +52,6 @@ TfrmDicUpdate::TfrmDicUpdate(const QString& id, const QString& name, QWidget* pa
 
     edtContent = new TLabeledEdit(QStringLiteral("内容"), this);
     edtContent->SetBounds(60, 120, 150, 22);
-    edtContent->setMaxLength(32);
     edtContent->setText(name);
 
     connect(dtbDicUpdate, &TDataToolBar::OnClick, this, Guarded(this, &TfrmDicUpdate::dtbDicUpdateClick));
@@ -61,7 +61,8 @@ TfrmDicUpdate::TfrmDicUpdate(const QString& id, const QString& name, QWidget* pa
 void TfrmDicUpdate::dtbDicUpdateClick()
 {
     // 关闭 is the toolbar's own: it asks, then closes without handing anything back.
-    if (dtbDicUpdate->Option() == opSave)
+    // A name the table cannot keep whole is refused here, naming the field, with it kept.
+    if (dtbDicUpdate->Option() == opSave && TextsStorable({{edtContent, TDicInfo().NameLength}}))
         accept();
 }
 

@@ -1,0 +1,108 @@
+/*
+ * Version 22: 客户姓名 (CAR_OWNER) holds 32 characters instead of 16.
+ *
+ * Names such as "阿依古丽·买买提艾力·司马义" did not fit. The orders, the
+ * customers kept from them and the receivables copy the name, so all three
+ * columns widen, and the order's save procedure takes the longer name. The
+ * views read the columns and follow them. Widening keeps every row as it is.
+ */
+
+SET SQL DIALECT 3;
+SET AUTODDL OFF;
+
+ALTER TABLE TB_REPAIR ALTER COLUMN CAR_OWNER TYPE VARCHAR(32);
+ALTER TABLE TB_CUSTOMER ALTER COLUMN CAR_OWNER TYPE VARCHAR(32);
+ALTER TABLE TB_RECEIVABLE ALTER COLUMN CAR_OWNER TYPE VARCHAR(32);
+
+SET TERM ^ ;
+
+/* As version 15 made it, with the owner's name of 32 characters. */
+CREATE OR ALTER PROCEDURE SP_UD_REPAIR (
+  ID                 INTEGER,
+  CAR_NO             VARCHAR(32),
+  CAR_OWNER          VARCHAR(32),
+  PHONE              VARCHAR(32),
+  ADDRESS            VARCHAR(128),
+  OIL                NUMERIC(15,2),
+  FAULT              VARCHAR(512),
+  EARNEST            NUMERIC(15,2),
+  QUOTE              NUMERIC(15,2),
+  ACCEPTER_ID        INTEGER,
+  OPERATOR_ID        INTEGER,
+  MEMO               VARCHAR(128),
+  MILEAGE            INTEGER = NULL,
+  EARNEST_METHOD_ID  INTEGER = NULL
+) RETURNS (SUCESS INTEGER)
+AS
+  DECLARE K INTEGER;
+  DECLARE V_OIL NUMERIC(15,2);
+  DECLARE V_EARNEST NUMERIC(15,2);
+  DECLARE V_QUOTE NUMERIC(15,2);
+  DECLARE OLD_EARNEST NUMERIC(15,2);
+  DECLARE DIFF NUMERIC(15,2);
+  DECLARE METHOD INTEGER;
+  DECLARE WHO INTEGER;
+BEGIN
+  SUCESS = 0;
+  K = COALESCE(:ID, 0);
+  V_OIL = COALESCE(:OIL, 0);
+  V_EARNEST = COALESCE(:EARNEST, 0);
+  V_QUOTE = COALESCE(:QUOTE, 0);
+  METHOD = COALESCE(NULLIF(:EARNEST_METHOD_ID, 0), 1);
+  WHO = (SELECT E.ID FROM TB_EMPLOYEE E WHERE E.ID = :OPERATOR_ID);
+  IF (V_EARNEST < 0 OR (MILEAGE IS NOT NULL AND MILEAGE < 0)
+      OR NOT EXISTS (SELECT 1 FROM TB_PAY_METHOD M WHERE M.ID = :METHOD)) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  IF (K = 0) THEN
+  BEGIN
+    INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, ADDRESS, OIL, FAULT, EARNEST, QUOTE, PAID,
+                           ACCEPTER_ID, OPERATOR_ID, IS_PAY, MEMO, MILEAGE, DISCOUNT, DUE)
+    VALUES (:CAR_NO, :CAR_OWNER, :PHONE, :ADDRESS, :V_OIL, :FAULT, 0, :V_QUOTE, 0,
+            COALESCE(:ACCEPTER_ID, 0), COALESCE(:OPERATOR_ID, 0), 0, :MEMO, :MILEAGE, 0, 0)
+    RETURNING ID INTO :K;
+  END
+  ELSE
+  BEGIN
+    /* The update also holds the order until commit: a checkout at another
+       desk waits for it, and a settled order is left alone. */
+    UPDATE TB_REPAIR R SET
+      R.CAR_NO      = :CAR_NO,
+      R.CAR_OWNER   = :CAR_OWNER,
+      R.PHONE       = :PHONE,
+      R.ADDRESS     = :ADDRESS,
+      R.OIL         = :V_OIL,
+      R.FAULT       = :FAULT,
+      R.QUOTE       = :V_QUOTE,
+      R.ACCEPTER_ID = COALESCE(:ACCEPTER_ID, 0),
+      R.OPERATOR_ID = COALESCE(:OPERATOR_ID, 0),
+      R.MEMO        = :MEMO,
+      R.MILEAGE     = :MILEAGE
+    WHERE R.ID = :K AND COALESCE(R.IS_PAY, 0) = 0;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      SUSPEND;
+      EXIT;
+    END
+  END
+  OLD_EARNEST = COALESCE((SELECT R.EARNEST FROM TB_REPAIR R WHERE R.ID = :K), 0);
+  DIFF = V_EARNEST - OLD_EARNEST;
+  IF (DIFF > 0) THEN
+    INSERT INTO TB_PAYMENT (REPAIR_ID, KIND, METHOD_ID, AMOUNT, OPERATOR_ID)
+    VALUES (:K, 1, :METHOD, :DIFF, :WHO);
+  ELSE IF (DIFF < 0) THEN
+    INSERT INTO TB_PAYMENT (REPAIR_ID, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, REFUND_OF, MEMO)
+    VALUES (:K, 3, :METHOD, :DIFF, :WHO,
+            (SELECT FIRST 1 P.ID FROM TB_PAYMENT P WHERE P.REPAIR_ID = :K AND P.KIND = 1 ORDER BY P.ID DESC),
+            '定金减少');
+  SUCESS = K;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(22 AS INTEGER) FROM RDB$DATABASE;
+
+COMMIT;

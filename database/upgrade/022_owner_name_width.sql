@@ -4,7 +4,9 @@
  * Names such as "阿依古丽·买买提艾力·司马义" did not fit. The orders, the
  * customers kept from them and the receivables copy the name, so all three
  * columns widen, and the order's save procedure takes the longer name. The
- * views read the columns and follow them. Widening keeps every row as it is.
+ * views that show the name are made again, as 015 and 017 made them, so that
+ * they carry the new width (an altered view keeps the width it was made with).
+ * Widening keeps every row as it is.
  */
 
 SET SQL DIALECT 3;
@@ -102,6 +104,32 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+CREATE OR ALTER VIEW V_REPAIR (
+  ID, REPAIR_DATE, CAR_NO, CAR_OWNER, PHONE, ADDRESS, OIL, FAULT, EARNEST, QUOTE, PAID,
+  ACCEPTER_ID, ACCEPTER_NAME, OPERATOR_ID, OPERATOR_NAME, IS_PAY, MEMO,
+  MILEAGE, DISCOUNT, DUE, OWED, SETTLE_TIME, SETTLER_ID, SETTLER_NAME
+) AS
+SELECT R.ID, R.REPAIR_DATE, R.CAR_NO, R.CAR_OWNER, R.PHONE, R.ADDRESS, R.OIL, R.FAULT,
+       R.EARNEST, R.QUOTE, R.PAID,
+       R.ACCEPTER_ID,
+       COALESCE((SELECT E.EMPLOYEE_NAME FROM TB_EMPLOYEE E WHERE E.ID = R.ACCEPTER_ID), ''),
+       R.OPERATOR_ID,
+       COALESCE((SELECT E.EMPLOYEE_NAME FROM TB_EMPLOYEE E WHERE E.ID = R.OPERATOR_ID), ''),
+       R.IS_PAY, R.MEMO,
+       R.MILEAGE, COALESCE(R.DISCOUNT, 0), COALESCE(R.DUE, 0),
+       CAST(IIF(R.IS_PAY = 1, COALESCE(R.DUE, 0) - COALESCE(R.PAID, 0), 0) AS NUMERIC(15,2)),
+       R.SETTLE_TIME, R.SETTLER_ID,
+       COALESCE((SELECT E.EMPLOYEE_NAME FROM TB_EMPLOYEE E WHERE E.ID = R.SETTLER_ID), '')
+FROM TB_REPAIR R;
+
+CREATE OR ALTER VIEW V_RECEIVABLE (
+  ID, CAR_NO, CAR_OWNER, PHONE, SETTLE_DATE, DUE, PAID, OWED, DAYS_OWED
+) AS
+SELECT V.REPAIR_ID, V.CAR_NO, V.CAR_OWNER, V.PHONE, CAST(V.SETTLE_TIME AS DATE), V.DUE, V.PAID,
+       CAST(V.DUE - V.PAID AS NUMERIC(15,2)),
+       CAST(COALESCE(DATEDIFF(DAY FROM CAST(V.SETTLE_TIME AS DATE) TO CURRENT_DATE), 0) AS INTEGER)
+FROM TB_RECEIVABLE V;
 
 CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(22 AS INTEGER) FROM RDB$DATABASE;
 

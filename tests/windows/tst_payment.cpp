@@ -600,7 +600,7 @@ private slots:
                                           << "优惠“十元”";
         QTest::newRow("discount negative") << "优惠"
                                            << "-5"
-                                           << "优惠“-5”不能为负数";
+                                           << "优惠 只能是数字，最多两位小数：-5";
         QTest::newRow("discount above total") << "优惠"
                                               << "1000"
                                               << "优惠 1000.00 元超过合计 265.00 元";

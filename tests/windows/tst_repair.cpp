@@ -133,28 +133,40 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("thousands separator") << "quote"
                                              << "1,200"
-                                             << "1200.00"
-                                             << "";
+                                             << ""
+                                             << "报价金额 只能是数字，最多两位小数：1,200";
         QTest::newRow("decimal") << "deposit"
                                  << " 50.5 "
                                  << "50.50"
                                  << "";
+        QTest::newRow("empty oil is 0") << "oil"
+                                        << ""
+                                        << "0.00"
+                                        << "";
         QTest::newRow("letters") << "oil"
                                  << "半箱"
                                  << ""
-                                 << "数量或价格只能为数字！";
+                                 << "油箱油量 只能是数字，最多两位小数：半箱";
+        QTest::newRow("a fraction") << "oil"
+                                    << "1/2"
+                                    << ""
+                                    << "油箱油量 只能是数字，最多两位小数：1/2";
         QTest::newRow("two points") << "quote"
                                     << "1.2.3"
                                     << ""
-                                    << "数量或价格只能为数字！";
+                                    << "报价金额 只能是数字，最多两位小数：1.2.3";
         QTest::newRow("negative") << "deposit"
                                   << "-5"
                                   << ""
-                                  << "金额不能为负数！";
+                                  << "已付定金 只能是数字，最多两位小数：-5";
+        QTest::newRow("minus zero") << "deposit"
+                                    << "-0"
+                                    << ""
+                                    << "已付定金 只能是数字，最多两位小数：-0";
         QTest::newRow("deposit three decimals") << "deposit"
                                                 << "1.234"
                                                 << ""
-                                                << "已付定金“1.234”";
+                                                << "已付定金 只能是数字，最多两位小数：1.234";
         QTest::newRow("mileage") << "mileage"
                                  << "120000"
                                  << "120000"
@@ -162,7 +174,7 @@ private slots:
         QTest::newRow("mileage with decimals") << "mileage"
                                                << "12.5"
                                                << ""
-                                               << "“里程”只能是 0 到 999999999 之间的整数，请改正后再保存。";
+                                               << "里程 只能是整数：12.5";
     }
 
     void amounts()

@@ -840,7 +840,8 @@ private slots:
         QCOMPARE(f->edtOutPrice->accessibleName(), QStringLiteral("销售价"));
         QCOMPARE(f->edtOutCount->text(), QStringLiteral("1"));
         QCOMPARE(f->edtOutPrice->text(), QStringLiteral("0"));
-        QCOMPARE(f->edtFind->maxLength(), 16);
+        for (QLineEdit* e : {f->edtFind, f->edtOutCount, f->edtOutPrice})
+            QCOMPARE(e->maxLength(), 32767);   // nothing typed or pasted is cut
         QCOMPARE(f->strgrdList->RowTexts(0),
                  (QStringList{"库存编码", "商品编码", "商品名", "销售数量", "销售价", "单位", "规格", "记录号"}));
         const int listWidths[] = {70, 70, 150, 70, 70, 50, 50, 60};

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(w->edtInPrice->text(), QStringLiteral("0"));
         QCOMPARE(w->edtReferPrice->text(), QStringLiteral("0"));
         for (TLabeledEdit* e : {w->edtFind, w->edtInCount, w->edtInPrice, w->edtReferPrice})
-            QCOMPARE(e->maxLength(), 16);
+            QCOMPARE(e->maxLength(), 32767);   // nothing typed or pasted is cut
         QCOMPARE(w->trpSupplier->DicName(), QStringLiteral("SUPPLIER"));
         QCOMPARE(w->trpSupplier->Caption(), QStringLiteral("供应商"));
         QCOMPARE(w->trpBuyer->DicName(), QStringLiteral("EMPLOYEE"));

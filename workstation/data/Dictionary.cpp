@@ -163,7 +163,7 @@ TDicSaveReport TDictionary::ApplyChanges(TDicGrid& grid)
             }
             const QString wrong = TextRefusal(dic.DisplayName + QStringLiteral("名称"), adding ? name : nameCell, dic.NameLength);
             if (!wrong.isEmpty()) {
-                refuse(QStringLiteral("第%1行：%2没有保存。").arg(QString::number(row), wrong));
+                refuse(QStringLiteral("第%1行没有保存：%2").arg(QString::number(row), wrong));
                 continue;
             }
             if (NameRepeated(name, names)) {

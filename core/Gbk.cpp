@@ -1,5 +1,6 @@
 #include "Gbk.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -24,6 +25,24 @@ bool Fits(const QString& text)
         return true;
     (void)QByteArray(gbk.encode(text));
     return !gbk.hasError();
+}
+
+QString Unfit(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size();) {
+        const int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        if (!Fits(ch) && !out.contains(ch))
+            out += ch;
+        i += len;
+    }
+    return out;
+}
+
+int CharLength(const QString& text)
+{
+    return int(text.toUcs4().size());
 }
 
 int ByteLength(const QString& text)

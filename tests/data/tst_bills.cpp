@@ -495,43 +495,43 @@ private slots:
         QTest::newRow("stock-in count 1.5") << "storage"
                                             << "count"
                                             << "1.5"
-                                            << "进货数量“1.5”不是大于 0 的整数";
+                                            << "进货数量 只能是整数：1.5";
         QTest::newRow("stock-in count 0") << "storage"
                                           << "count"
                                           << "0"
-                                          << "不是大于 0 的整数";
+                                          << "进货数量 必须大于 0：0";
         QTest::newRow("stock-in count -3") << "storage"
                                            << "count"
                                            << "-3"
-                                           << "不是大于 0 的整数";
+                                           << "进货数量 只能是整数：-3";
         QTest::newRow("stock-in count letters") << "storage"
                                                 << "count"
                                                 << "十"
-                                                << "不是大于 0 的整数";
+                                                << "进货数量 只能是整数：十";
         QTest::newRow("stock-in count too big") << "storage"
                                                 << "count"
                                                 << "99999999999"
-                                                << "不是大于 0 的整数";
+                                                << "进货数量 不能大于 2147483647：99999999999";
         QTest::newRow("purchase price letters") << "storage"
                                                 << "price"
                                                 << "abc"
-                                                << "进货价“abc”不是数字";
+                                                << "进货价 只能是数字，最多两位小数：abc";
         QTest::newRow("purchase price negative") << "storage"
                                                  << "price"
                                                  << "-8"
-                                                 << "进货价“-8”不能为负数";
+                                                 << "进货价 只能是数字，最多两位小数：-8";
         QTest::newRow("purchase price three places") << "storage"
                                                      << "price"
                                                      << "8.125"
-                                                     << "最多只能有两位小数";
+                                                     << "进货价 只能是数字，最多两位小数：8.125";
         QTest::newRow("purchase price 1e2") << "storage"
                                             << "price"
                                             << "1e2"
-                                            << "不是数字";
+                                            << "进货价 只能是数字，最多两位小数：1e2";
         QTest::newRow("refer price negative") << "storage"
                                               << "refer"
                                               << "-0.01"
-                                              << "参考售价“-0.01”不能为负数";
+                                              << "参考售价 只能是数字，最多两位小数：-0.01";
         QTest::newRow("missing supplier") << "storage"
                                           << "supplier"
                                           << "99"
@@ -547,15 +547,15 @@ private slots:
         QTest::newRow("sale count 1.5") << "sales"
                                         << "count"
                                         << "1.5"
-                                        << "销售数量“1.5”不是大于 0 的整数";
+                                        << "销售数量 只能是整数：1.5";
         QTest::newRow("sale price letters") << "sales"
                                             << "price"
                                             << "abc"
-                                            << "销售价“abc”不是数字";
+                                            << "销售价 只能是数字，最多两位小数：abc";
         QTest::newRow("sale price negative") << "sales"
                                              << "price"
                                              << "-1"
-                                             << "不能为负数";
+                                             << "销售价 只能是数字，最多两位小数：-1";
         QTest::newRow("missing lot") << "sales"
                                      << "lot"
                                      << "999"
@@ -563,11 +563,11 @@ private slots:
         QTest::newRow("checkout amount letters") << "checkout"
                                                  << "paid"
                                                  << "三百五"
-                                                 << "收款金额“三百五”不是数字";
+                                                 << "收款金额 只能是数字，最多两位小数：三百五";
         QTest::newRow("checkout amount negative") << "checkout"
                                                   << "paid"
                                                   << "-350"
-                                                  << "收款金额“-350”不能为负数";
+                                                  << "收款金额 只能是数字，最多两位小数：-350";
         QTest::newRow("checkout paying more than due") << "checkout"
                                                        << "paid"
                                                        << "9999"
@@ -579,7 +579,7 @@ private slots:
         QTest::newRow("checkout count 1.5") << "checkout"
                                             << "count"
                                             << "1.5"
-                                            << "不是大于 0 的整数";
+                                            << "只能是整数：1.5";
         QTest::newRow("checkout missing order") << "checkout"
                                                 << "order"
                                                 << "77"

@@ -231,7 +231,7 @@ private slots:
         QTest::addColumn<bool>("unknownBill");
         QTest::addColumn<QString>("refusal");   // the start of it
         QTest::newRow("no reason") << "   " << false << false << "请填写作废原因。";
-        QTest::newRow("reason too long") << QString(129, QLatin1Char('x')) << false << false << "作废原因不能超过 128 个字。";
+        QTest::newRow("reason too long") << QString(129, QLatin1Char('x')) << false << false << "作废原因 最多 128 个字，现在 129 个字。";
         QTest::newRow("a checkout's parts") << "录错" << true << false << "销售单 %1 是维修单 7 结账时领用的配件";
         QTest::newRow("no such bill") << "录错" << false << true << "销售单 %1 不存在。";
     }
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(Refusal([&] { ReturnSales(Db.Pool(), {bill, {{line, QStringLiteral("0")}}, CashMethodId, QStringLiteral("x")}); }),
                  QStringLiteral("请填写要退货的数量。"));
         QCOMPARE(Refusal([&] { ReturnSales(Db.Pool(), {bill, {{line, QStringLiteral("1.5")}}, CashMethodId, QStringLiteral("x")}); }),
-                 QStringLiteral("退货数量“1.5”不是大于 0 的整数。"));
+                 QStringLiteral("退货数量 只能是整数：1.5"));
         QCOMPARE(State(), before);
 
         // The void gives back what is left: 3 parts and 36 of the 48 paid.

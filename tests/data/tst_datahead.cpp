@@ -468,21 +468,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("ten characters removed") << "MEMO"
-                                                << "a,b'c%d*e?f<g=h>i+j!k"
-                                                << "abcdefghijk";
-        QTest::newRow("a,b'c%") << "MEMO"
-                                << "a,b'c%"
-                                << "abc";
-        QTest::newRow("20 bytes into 16") << "CAR_NO"
-                                          << "12345678901234567890"
-                                          << "1234567890123456";
-        QTest::newRow("18 Chinese bytes into 16") << "CAR_NO"
-                                                  << "一二三四五六七八九"
-                                                  << "一二三四五六七八";
-        QTest::newRow("never half a character") << "CAR_NO"
-                                                << "a一二三四五六七八"
-                                                << "a一二三四五六七";
+        // Values are bound: every character is kept, and a value longer than its column is
+        // kept too, to be refused when it is saved, never cut here.
+        QTest::newRow("list-source characters kept") << "MEMO"
+                                                     << "a,b'c%d*e?f<g=h>i+j!k"
+                                                     << "a,b'c%d*e?f<g=h>i+j!k";
+        QTest::newRow("longer than the column kept") << "CAR_NO"
+                                                     << "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三"
+                                                     << "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三";
+        QTest::newRow("an emoji kept") << "MEMO" << "好😀" << "好😀";
         QTest::newRow("date exactly 10") << "REPAIR_DATE"
                                          << "2024-06-30"
                                          << "2024-06-30";
@@ -550,9 +544,30 @@ private slots:
             QVERIFY(c.Key.isEmpty() && c.Value.isEmpty());
     }
 
-    void cleanValue()
+    // The column counts characters: 32 Chinese characters fill a VARCHAR(32); the refusal
+    // names the field and what is wrong.
+    void textRefusal_data()
     {
-        QCOMPARE(TData::CleanValue(QStringLiteral("京A,1'2%3*4?5<6=7>8+9!0")), QStringLiteral("京A1234567890"));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("32 Chinese into 32") << QString(32, QChar(0x4E00)) << 32 << QString();
+        QTest::newRow("33 into 32") << QString(33, QChar(0x4E00)) << 32
+                                    << QStringLiteral("客户姓名 最多 32 个字，现在 33 个字。");
+        QTest::newRow("list-source characters") << QStringLiteral(", ' % * ? < = > + !") << 32 << QString();
+        QTest::newRow("middle dot") << QStringLiteral("阿依古丽·买买提艾力·司马义") << 16 << QString();
+        QTest::newRow("emoji") << QStringLiteral("张😀三😀") << 32 << QStringLiteral("客户姓名 含有无法保存的字符：😀");
+        QTest::newRow("two unfit") << QStringLiteral("a😀b🚗") << 32 << QStringLiteral("客户姓名 含有无法保存的字符：😀🚗");
+        QTest::newRow("no limit") << QString(10000, QLatin1Char('x')) << 0 << QString();
+        QTest::newRow("empty") << QString() << 16 << QString();
+    }
+
+    void textRefusal()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, refusal);
+        QCOMPARE(TextRefusal(QStringLiteral("客户姓名"), text, maxChars), refusal);
     }
 };
 

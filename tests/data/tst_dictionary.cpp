@@ -499,7 +499,7 @@ private slots:
             QTest::newRow(qPrintable(how + QStringLiteral("format marks"))) << "%1%2 %s" << change << true << "";
             QTest::newRow(qPrintable(how + QStringLiteral("32 Chinese"))) << long32 << change << true << "";
             QTest::newRow(qPrintable(how + QStringLiteral("64 Chinese"))) << long64 << change << false << "32";
-            QTest::newRow(qPrintable(how + QStringLiteral("emoji"))) << emoji << change << false << "表情";
+            QTest::newRow(qPrintable(how + QStringLiteral("emoji"))) << emoji << change << false << "含有无法保存的字符";
         }
     }
 

@@ -152,12 +152,12 @@ private slots:
         QTest::newRow("one place") << "35.5" << qint64(3550) << "";
         QTest::newRow("two places") << "0.07" << qint64(7) << "";
         QTest::newRow("empty is 0") << "" << qint64(0) << "";
-        QTest::newRow("three places") << "1.999" << qint64(-1) << "优惠“1.999”最多只能有两位小数。";
-        QTest::newRow("negative") << "-5" << qint64(-1) << "优惠“-5”不能为负数。";
-        QTest::newRow("letters") << "五十" << qint64(-1) << "优惠“五十”不是数字。";
-        QTest::newRow("too big") << "10000000000000" << qint64(-1) << "优惠“10000000000000”太大。";
+        QTest::newRow("three places") << "1.999" << qint64(-1) << "优惠 只能是数字，最多两位小数：1.999";
+        QTest::newRow("negative") << "-5" << qint64(-1) << "优惠 只能是数字，最多两位小数：-5";
+        QTest::newRow("letters") << "五十" << qint64(-1) << "优惠 只能是数字，最多两位小数：五十";
+        QTest::newRow("too big") << "10000000000000" << qint64(-1) << "优惠 太大：10000000000000";
         // Eighteen digits whose cents overflow 64 bits and wrap round to 84: not 0.84 yuan.
-        QTest::newRow("wraps round") << "184467440737095517" << qint64(-1) << "优惠“184467440737095517”太大。";
+        QTest::newRow("wraps round") << "184467440737095517" << qint64(-1) << "优惠 太大：184467440737095517";
     }
 
     void amounts()
@@ -306,7 +306,7 @@ private slots:
         QTest::newRow("due changed elsewhere") << "shown"
                                                << "维修单 7 已在其他工作站改动，应收现为 130.00 元（结账窗口显示 100.00 元）。"
                                                   "请关闭结账窗口后重新打开。";
-        QTest::newRow("mileage with decimals") << "mileage" << "里程“12.5”必须是不带小数的公里数。";
+        QTest::newRow("mileage with decimals") << "mileage" << "里程 只能是整数：12.5";
         QTest::newRow("line of another order") << "removed" << "材料明细 999 不属于维修单 7（可能已被取回），请重新打开结账。";
         QTest::newRow("missing order") << "order" << "维修单 77 不存在（可能已被删除）。";
         QTest::newRow("collect an open order") << "collect" << "维修单 7 尚未结账，请在结账窗口收款。";

@@ -602,6 +602,58 @@ private slots:
         QCOMPARE(Lines(c, book), QStringList{QStringLiteral("900|阿依古丽|阿依古丽|138|新址")});
     }
 
+    // Version 22: 客户姓名 of 32 characters. The orders, customers and receivables of a
+    // version-21 database keep their names; afterwards a name of 32 characters goes through the
+    // save procedure and the order's trigger into all three, and the lists show it whole.
+    void upgradeWidensOwnerName()
+    {
+        TTestDb db(QStringLiteral("DATA.FDB"), {QStringLiteral("--version"), QStringLiteral("21")});
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        TFbConnection c;
+        Attach(c, db);
+        QCOMPARE(SchemaVersion(c), 21);
+        const QString sixteen = QStringLiteral("阿依古丽·买买提艾力·司马义·热");
+        QCOMPARE(sixteen.size(), 16);
+        const QString full = QStringLiteral("阿依古丽·买买提艾力·司马义·热合曼江·阿不都热依木·吐尔逊阿依");
+        QCOMPARE(full.size(), 32);
+        c.Execute(QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, PHONE, IS_PAY, DUE, PAID) "
+                                 "VALUES (901, '新A1', ?, '+86 138-0013-8000', 1, 100, 0)"),
+                  {TFbValue::FromText(sixteen)});
+        c.Execute(QStringLiteral("INSERT INTO TB_REPAIR (ID, CAR_NO, CAR_OWNER, PHONE, IS_PAY, DUE, PAID) "
+                                 "VALUES (902, '新A2', '王五', '139', 0, 0, 0)"));
+        const QString owners = QStringLiteral(
+            "SELECT (SELECT CAR_OWNER FROM TB_REPAIR WHERE ID = 901), "
+            "(SELECT CAR_OWNER FROM TB_CUSTOMER WHERE FIRST_ID = 901), "
+            "(SELECT CAR_OWNER FROM V_RECEIVABLE WHERE ID = 901) FROM RDB$DATABASE");
+        const QStringList before = Lines(c, owners);
+        QCOMPARE(before, (QStringList{QStringList{sixteen, sixteen, sixteen}.join(QLatin1Char('|'))}));
+
+        QString report;
+        QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Upgraded);
+        QCOMPARE(SchemaVersion(c), ProgramSchemaVersion());
+        QCOMPARE(Lines(c, owners), before);
+        QCOMPARE(Lines(c, QStringLiteral("SELECT CAR_OWNER FROM TB_REPAIR WHERE ID = 902")), QStringList{"王五"});
+
+        // The order's trigger carries a full name into the customers and the receivables.
+        c.Execute(QStringLiteral("UPDATE TB_REPAIR SET CAR_OWNER = ? WHERE ID = 901"), {TFbValue::FromText(full)});
+        QCOMPARE(Lines(c, owners), (QStringList{QStringList{full, full, full}.join(QLatin1Char('|'))}));
+        QCOMPARE(Lines(c, QStringLiteral("SELECT CONTACT_NAME FROM V_CONTACT_C WHERE PHONE = '+86 138-0013-8000'")),
+                 QStringList{full});
+        // The save procedure takes it for a new order, whole; a 33rd character is refused.
+        const QString save = QStringLiteral(
+            "SELECT SUCESS FROM SP_UD_REPAIR(0, '新A3', ?, '137', '', 0, '', 0, 0, 1, 1, '')");
+        const qint64 id = c.Execute(save, {TFbValue::FromText(full)}).At(0, 0).AsInt64();
+        QVERIFY(id > 0);
+        QCOMPARE(Lines(c, QStringLiteral("SELECT CAR_OWNER FROM V_REPAIR WHERE ID = %1").arg(id)), QStringList{full});
+        bool refused = false;
+        try {
+            c.Execute(save, {TFbValue::FromText(full + QStringLiteral("多"))});
+        } catch (const TFbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+
     void refusesNewerDatabase()
     {
         TTestDb db;

@@ -141,32 +141,29 @@ private slots:
         QTest::newRow("hours too many") << "钣金" << "1000" << "150" << ""
                                         << "标准工时“1000”必须在 0 到 999.99 之间。"
                                         << "标准工时";
-        QTest::newRow("hours negative") << "钣金" << "-1" << "150" << "" << "标准工时“-1”不能为负数。"
+        QTest::newRow("hours negative") << "钣金" << "-1" << "150" << "" << "标准工时 只能是数字，最多两位小数：-1"
                                         << "标准工时";
         QTest::newRow("hours of three decimals") << "钣金" << "1.255" << "150" << ""
-                                                 << "标准工时“1.255”最多只能有两位小数。"
+                                                 << "标准工时 只能是数字，最多两位小数：1.255"
                                                  << "标准工时";
-        QTest::newRow("hours in words") << "钣金" << "两小时" << "150" << "" << "标准工时“两小时”不是数字。"
+        QTest::newRow("hours in words") << "钣金" << "两小时" << "150" << "" << "标准工时 只能是数字，最多两位小数：两小时"
                                         << "标准工时";
-        QTest::newRow("rate negative") << "钣金" << "4" << "-5" << "" << "单价“-5”不能为负数。"
+        QTest::newRow("rate negative") << "钣金" << "4" << "-5" << "" << "单价 只能是数字，最多两位小数：-5"
                                        << "单价";
         QTest::newRow("rate of three decimals") << "钣金" << "4" << "80.005" << ""
-                                                << "单价“80.005”最多只能有两位小数。"
+                                                << "单价 只能是数字，最多两位小数：80.005"
                                                 << "单价";
         QTest::newRow("rate too large") << "钣金" << "4" << "99999999999999" << ""
-                                        << "单价“99999999999999”太大。"
+                                        << "单价 太大：99999999999999"
                                         << "单价";
         QTest::newRow("no name") << "" << "1" << "80" << "" << "请填写“项目名称”！"
                                  << "项目名称";
         QTest::newRow("blanks for a name") << "   " << "1" << "80" << "" << "请填写“项目名称”！"
                                            << "项目名称";
-        QTest::newRow("33 Chinese characters") << QString(33, QChar(0x4fee)) << "1" << "80" << ""
-                                               << EntryTexts::TooLong.arg(QStringLiteral("项目名称")).arg(64).arg(66)
+        QTest::newRow("65 Chinese characters") << QString(65, QChar(0x4fee)) << "1" << "80" << ""
+                                               << "项目名称 最多 64 个字，现在 65 个字。"
                                                << "项目名称";
-        QTest::newRow("a plus in the name") << "机油+滤芯" << "1" << "80" << ""
-                                            << EntryTexts::Dropped.arg(QStringLiteral("项目名称"),
-                                                                       EntryTexts::Characters)
-                                            << "项目名称";
+        QTest::newRow("a plus in the name") << "机油+滤芯" << "1" << "80" << "1.00/80.00" << "" << "";
         QTest::newRow("the name of another item") << " 常规保养 " << "1" << "80" << ""
                                                   << TfrmLabourItem::NameTaken.arg(QStringLiteral("常规保养"))
                                                   << "项目名称";
@@ -256,9 +253,9 @@ private slots:
         QTest::newRow("微信 with blanks") << " 微信 " << 0 << TfrmPayMethod::NameTaken.arg(QStringLiteral("微信"));
         QTest::newRow("支付宝 renamed to 现金") << "现金" << 3 << TfrmPayMethod::NameTaken.arg(QStringLiteral("现金"));
         QTest::newRow("no name") << "" << 0 << "请填写“名称”！";
-        QTest::newRow("9 Chinese characters") << QString(9, QChar(0x5361)) << 0
-                                              << EntryTexts::TooLong.arg(QStringLiteral("名称")).arg(16).arg(18);
-        QTest::newRow("an emoji") << "刷脸" + Emoji << 0 << EntryTexts::NotGbk.arg(QStringLiteral("名称"));
+        QTest::newRow("17 Chinese characters") << QString(17, QChar(0x5361)) << 0
+                                               << QStringLiteral("名称 最多 16 个字，现在 17 个字。");
+        QTest::newRow("an emoji") << "刷脸" + Emoji << 0 << QStringLiteral("名称 含有无法保存的字符：") + Emoji;
     }
 
     void payMethodSavesOrRefuses()
@@ -310,9 +307,9 @@ private slots:
         QTest::newRow("a reason") << "工时录错，应为 250 元" << "";
         QTest::newRow("no reason") << "" << "请填写“反结账原因”！";
         QTest::newRow("blanks only") << "  " << "请填写“反结账原因”！";
-        QTest::newRow("65 Chinese characters") << QString(65, QChar(0x9519))
-                                               << EntryTexts::TooLong.arg(QStringLiteral("反结账原因")).arg(128).arg(130);
-        QTest::newRow("an emoji") << "错了" + Emoji << EntryTexts::NotGbk.arg(QStringLiteral("反结账原因"));
+        QTest::newRow("129 Chinese characters") << QString(129, QChar(0x9519))
+                                                << QStringLiteral("反结账原因 最多 128 个字，现在 129 个字。");
+        QTest::newRow("an emoji") << "错了" + Emoji << QStringLiteral("反结账原因 含有无法保存的字符：") + Emoji;
     }
 
     void reverseNeedsAReason()

@@ -353,7 +353,14 @@ private slots:
             QCOMPARE(u.edtID->text(), QStringLiteral("0"));
             QVERIFY(!u.edtID->isEnabled());
             QVERIFY(u.edtID->isReadOnly());
-            QCOMPARE(u.edtContent->maxLength(), 32);
+            // A name longer than the table keeps is refused naming the field, and stays.
+            const QString longName = QString(33, QChar(0x7f50));
+            u.edtContent->setText(longName);
+            Click(u.dtbDicUpdate, opSave);
+            QCOMPARE(rec.Last(), QStringLiteral("内容 最多 32 个字，现在 33 个字。"));
+            QVERIFY(u.result() != QDialog::Accepted);
+            QCOMPARE(u.edtContent->text(), longName);
+            rec.Clear();
         }
         QString id = QStringLiteral("7"), name = QStringLiteral("瓶");
         QString shownId, shownName;

@@ -547,13 +547,13 @@ private slots:
                                        << "1"
                                        << "-5"
                                        << ""
-                                       << "单价“-5”"
+                                       << "单价 只能是数字，最多两位小数：-5"
                                        << "单价";
         QTest::newRow("amount three decimals") << "洗车"
                                                << ""
                                                << ""
                                                << "1.234"
-                                               << "金额“1.234”"
+                                               << "金额 只能是数字，最多两位小数：1.234"
                                                << "金额";
     }
 
@@ -597,22 +597,22 @@ private slots:
         QTest::addColumn<QString>("says");   // the message's start
         QTest::newRow("discount letters") << "优惠"
                                           << "十元"
-                                          << "优惠“十元”";
+                                          << "优惠 只能是数字，最多两位小数：十元";
         QTest::newRow("discount negative") << "优惠"
                                            << "-5"
-                                           << "优惠“-5”不能为负数";
+                                           << "优惠 只能是数字，最多两位小数：-5";
         QTest::newRow("discount above total") << "优惠"
                                               << "1000"
                                               << "优惠 1000.00 元超过合计 265.00 元";
         QTest::newRow("share three decimals") << "微信"
                                               << "1.234"
-                                              << "微信“1.234”";
+                                              << "微信 只能是数字，最多两位小数：1.234";
         QTest::newRow("non-cash above balance") << "微信"
                                                 << "300"
                                                 << "微信合计 300.00 元，超过本次应收 265.00 元";
         QTest::newRow("mileage not whole") << "里程"
                                            << "12.5"
-                                           << "“里程”只能是 0 到 999999999 之间的整数";
+                                           << "里程 只能是整数：12.5";
         QTest::newRow("settled at another desk") << "elsewhere"
                                                  << ""
                                                  << "已经结账";

@@ -307,43 +307,39 @@ private slots:
         QTest::addColumn<QString>("stored");   // what the column holds afterwards
         QTest::addColumn<QString>("says");   // the refusal; empty when saved
         const QString han = QStringLiteral("汽");
-        const QString drop = EntryTexts::Characters;
-        QTest::newRow("supplier: 32 Chinese characters fit")
-            << "supplier" << "单位名称" << Repeat(han, 32) << "SUPPLIER_NAME" << Repeat(han, 32) << "";
-        QTest::newRow("supplier: 64 Chinese characters are twice too long")
-            << "supplier" << "单位名称" << Repeat(han, 64) << "SUPPLIER_NAME" << ""
-            << EntryTexts::TooLong.arg(QStringLiteral("单位名称")).arg(64).arg(128);
-        QTest::newRow("supplier: an apostrophe") << "supplier" << "单位名称" << "O'Brien汽配" << "SUPPLIER_NAME" << ""
-                                                 << EntryTexts::Dropped.arg(QStringLiteral("单位名称"), drop);
-        QTest::newRow("supplier: a percent sign") << "supplier" << "主营产品" << "九折10%" << "MAIN_PRODUCT" << ""
-                                                  << EntryTexts::Dropped.arg(QStringLiteral("主营产品"), drop);
-        QTest::newRow("supplier: 20 letters of contact keep 16")
-            << "supplier" << "联系人" << "abcdefghijklmnopqrst" << "CONTACTOR" << "abcdefghijklmnop" << "";
-        QTest::newRow("supplier: 8 Chinese characters of contact fit")
-            << "supplier" << "联系人" << Repeat(han, 8) << "CONTACTOR" << Repeat(han, 8) << "";
-        QTest::newRow("supplier: 9 Chinese characters of contact")
-            << "supplier" << "联系人" << Repeat(han, 9) << "CONTACTOR" << ""
-            << EntryTexts::TooLong.arg(QStringLiteral("联系人")).arg(16).arg(18);
-        QTest::newRow("supplier: an emoji") << "supplier" << "备注" << "好" + Emoji << "MEMO" << ""
-                                            << EntryTexts::NotGbk.arg(QStringLiteral("备注"));
+        const auto tooLong = [](const char* field, int most, int now) {
+            return QStringLiteral("%1 最多 %2 个字，现在 %3 个字。").arg(QString::fromUtf8(field)).arg(most).arg(now);
+        };
+        const auto unfit = [](const char* field) {
+            return QStringLiteral("%1 含有无法保存的字符：").arg(QString::fromUtf8(field)) + Emoji;
+        };
+        QTest::newRow("supplier: 64 Chinese characters fit")
+            << "supplier" << "单位名称" << Repeat(han, 64) << "SUPPLIER_NAME" << Repeat(han, 64) << "";
+        QTest::newRow("supplier: 65 Chinese characters")
+            << "supplier" << "单位名称" << Repeat(han, 65) << "SUPPLIER_NAME" << "" << tooLong("单位名称", 64, 65);
+        QTest::newRow("supplier: an apostrophe") << "supplier" << "单位名称" << "O'Brien汽配" << "SUPPLIER_NAME"
+                                                 << "O'Brien汽配" << "";
+        QTest::newRow("supplier: a percent sign") << "supplier" << "主营产品" << "九折10%" << "MAIN_PRODUCT"
+                                                  << "九折10%" << "";
+        QTest::newRow("supplier: 20 letters of contact") << "supplier" << "联系人" << "abcdefghijklmnopqrst" << "CONTACTOR"
+                                                         << "" << tooLong("联系人", 16, 20);
+        QTest::newRow("supplier: 16 Chinese characters of contact fit")
+            << "supplier" << "联系人" << Repeat(han, 16) << "CONTACTOR" << Repeat(han, 16) << "";
+        QTest::newRow("supplier: 17 Chinese characters of contact")
+            << "supplier" << "联系人" << Repeat(han, 17) << "CONTACTOR" << "" << tooLong("联系人", 16, 17);
+        QTest::newRow("supplier: an emoji") << "supplier" << "备注" << "好" + Emoji << "MEMO" << "" << unfit("备注");
         QTest::newRow("part: blanks and a hyphen") << "commodity" << "商品名" << " 机油 5W-30 " << "COMMODITY_NAME"
                                                    << " 机油 5W-30 " << "";
-        QTest::newRow("part: a plus") << "commodity" << "商品名" << "A+B" << "COMMODITY_NAME" << ""
-                                      << EntryTexts::Dropped.arg(QStringLiteral("商品名"), drop);
-        QTest::newRow("part: an emoji") << "commodity" << "商品名" << Emoji << "COMMODITY_NAME" << ""
-                                        << EntryTexts::NotGbk.arg(QStringLiteral("商品名"));
-        QTest::newRow("part: 17 Chinese characters")
-            << "commodity" << "商品名" << Repeat(han, 17) << "COMMODITY_NAME" << ""
-            << EntryTexts::TooLong.arg(QStringLiteral("商品名")).arg(32).arg(34);
+        QTest::newRow("part: a plus") << "commodity" << "商品名" << "A+B" << "COMMODITY_NAME" << "A+B" << "";
+        QTest::newRow("part: an emoji") << "commodity" << "商品名" << Emoji << "COMMODITY_NAME" << "" << unfit("商品名");
+        QTest::newRow("part: 33 Chinese characters")
+            << "commodity" << "商品名" << Repeat(han, 33) << "COMMODITY_NAME" << "" << tooLong("商品名", 32, 33);
         QTest::newRow("tool: brackets") << "tool" << "工具名称" << "扭力扳手（大）" << "TOOL_NAME" << "扭力扳手（大）"
                                         << "";
-        QTest::newRow("tool: a question mark") << "tool" << "生产厂家" << "谁造的?" << "MANUFACTURER" << ""
-                                               << EntryTexts::Dropped.arg(QStringLiteral("生产厂家"), drop);
-        QTest::newRow("employee: 9 Chinese characters of name")
-            << "employee" << "姓名" << Repeat(han, 9) << "EMPLOYEE_NAME" << ""
-            << EntryTexts::TooLong.arg(QStringLiteral("姓名")).arg(16).arg(18);
-        QTest::newRow("employee: an apostrophe") << "employee" << "姓名" << "O'Neil" << "EMPLOYEE_NAME" << ""
-                                                 << EntryTexts::Dropped.arg(QStringLiteral("姓名"), drop);
+        QTest::newRow("tool: a question mark") << "tool" << "生产厂家" << "谁造的?" << "MANUFACTURER" << "谁造的?" << "";
+        QTest::newRow("employee: 17 Chinese characters of name")
+            << "employee" << "姓名" << Repeat(han, 17) << "EMPLOYEE_NAME" << "" << tooLong("姓名", 16, 17);
+        QTest::newRow("employee: an apostrophe") << "employee" << "姓名" << "O'Neil" << "EMPLOYEE_NAME" << "O'Neil" << "";
         QTest::newRow("employee: ID card with X") << "employee" << "身份证号" << "11010519491231002X" << "ID_CODE"
                                                   << "11010519491231002X" << "";
     }
@@ -450,7 +446,7 @@ private slots:
         Click(w.dtbTool, opSave);
         const QString now = Text(QStringLiteral("SELECT TOOL_COUNT FROM TB_TOOL WHERE ID = ?"), {TFbValue::FromInt(id)});
         if (stored.isEmpty()) {
-            QCOMPARE(rec.Last(), EntryTexts::NotWhole.arg(QStringLiteral("数量"), QStringLiteral("99999999")));
+            QVERIFY2(rec.Last().startsWith(QStringLiteral("数量 ")), qPrintable(rec.Last()));
             QCOMPARE(now, QStringLiteral("3"));
             QVERIFY(w.dtbTool->Button(opSave)->isEnabled());
         } else {

@@ -133,28 +133,40 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("thousands separator") << "quote"
                                              << "1,200"
-                                             << "1200.00"
-                                             << "";
+                                             << ""
+                                             << "报价金额 只能是数字，最多两位小数：1,200";
         QTest::newRow("decimal") << "deposit"
                                  << " 50.5 "
                                  << "50.50"
                                  << "";
+        QTest::newRow("empty oil is 0") << "oil"
+                                        << ""
+                                        << "0.00"
+                                        << "";
         QTest::newRow("letters") << "oil"
                                  << "半箱"
                                  << ""
-                                 << "数量或价格只能为数字！";
+                                 << "油箱油量 只能是数字，最多两位小数：半箱";
+        QTest::newRow("a fraction") << "oil"
+                                    << "1/2"
+                                    << ""
+                                    << "油箱油量 只能是数字，最多两位小数：1/2";
         QTest::newRow("two points") << "quote"
                                     << "1.2.3"
                                     << ""
-                                    << "数量或价格只能为数字！";
+                                    << "报价金额 只能是数字，最多两位小数：1.2.3";
         QTest::newRow("negative") << "deposit"
                                   << "-5"
                                   << ""
-                                  << "金额不能为负数！";
+                                  << "已付定金 只能是数字，最多两位小数：-5";
+        QTest::newRow("minus zero") << "deposit"
+                                    << "-0"
+                                    << ""
+                                    << "已付定金 只能是数字，最多两位小数：-0";
         QTest::newRow("deposit three decimals") << "deposit"
                                                 << "1.234"
                                                 << ""
-                                                << "已付定金“1.234”";
+                                                << "已付定金 只能是数字，最多两位小数：1.234";
         QTest::newRow("mileage") << "mileage"
                                  << "120000"
                                  << "120000"
@@ -162,7 +174,7 @@ private slots:
         QTest::newRow("mileage with decimals") << "mileage"
                                                << "12.5"
                                                << ""
-                                               << "“里程”只能是 0 到 999999999 之间的整数，请改正后再保存。";
+                                               << "里程 只能是整数：12.5";
     }
 
     void amounts()
@@ -226,16 +238,14 @@ private slots:
         QVERIFY(rec.Messages[0].Question);
         QVERIFY(w->isVisible());
         QCOMPARE(w->edtCarOwner->text(), QStringLiteral("钱先生"));
-        // A database error (an amount past what the column holds) is refused whole as well.
+        // An amount past what the column holds is refused whole as well, naming the field.
         rec.Clear();
         w->edtPhone->setText(QStringLiteral("13900000003"));
         w->edtQuote->setText(QStringLiteral("99999999999999999"));
         Click(w->dtbRepair, opSave);
         QCOMPARE(Orders(), before);
         QCOMPARE(rec.Messages.size(), 1);
-        QCOMPARE(rec.Messages[0].Caption, QStringLiteral("错误"));
-        QVERIFY2(rec.Last().contains(QStringLiteral("太大")), qPrintable(rec.Last()));
-        QVERIFY(!rec.Messages[0].Detail.isEmpty());   // the database's own text
+        QCOMPARE(rec.Last(), QStringLiteral("报价金额 太大：99999999999999999"));
         QVERIFY(HasOption(w->dtbRepair->Enableds(), opSave));
         // Mended, the same window saves.
         rec.Clear();
@@ -246,12 +256,21 @@ private slots:
         QVERIFY(QFile::exists(TicketFile()));
     }
 
-    void faultIsCutAtACharacter()
+    // A long fault is kept in the field as pasted, and refused on saving with its limit.
+    void longFaultIsKeptAndRefused()
     {
+        TRecorder rec;
+        const qint64 before = Orders();
         auto w = NewWindow();
-        w->mmoFault->setPlainText(QStringLiteral("a") + QString(300, QChar(0x6cb9)));   // 601 bytes
-        const QString kept = w->mmoFault->toPlainText();
-        QCOMPARE(kept, QStringLiteral("a") + QString(255, QChar(0x6cb9)));   // 511 bytes, no half character
+        const QString pasted = QStringLiteral("a") + QString(600, QChar(0x6cb9));
+        w->edtCarOwner->setText(QStringLiteral("钱先生"));
+        w->edtPhone->setText(QStringLiteral("13900000004"));
+        w->mmoFault->setPlainText(pasted);
+        QCOMPARE(w->mmoFault->toPlainText(), pasted);
+        Click(w->dtbRepair, opSave);
+        QCOMPARE(rec.Last(), QStringLiteral("故障描述 最多 512 个字，现在 601 个字。"));
+        QCOMPARE(Orders(), before);
+        QCOMPARE(w->mmoFault->toPlainText(), pasted);
     }
 
     void editKeepsTheIdAndTakesTheUser()
@@ -400,15 +419,15 @@ private slots:
         auto w = NewWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("送修登记"));
         QCOMPARE(w->size(), QSize(647, 477));
-        QCOMPARE(w->edtCarOwner->maxLength(), 16);
-        QCOMPARE(w->edtPhone->maxLength(), 32);
-        QCOMPARE(w->edtAddress->maxLength(), 128);
-        QCOMPARE(w->edtMemo->maxLength(), 128);
+        // Nothing pasted is cut by the fields; the name and the phone show a long text.
+        for (QLineEdit* e : {w->edtCarOwner, w->edtPhone, w->edtAddress, w->edtMemo, w->edtMileage})
+            QCOMPARE(e->maxLength(), 32767);
+        QVERIFY(w->edtCarOwner->width() >= w->fontMetrics().horizontalAdvance(QString(16, QChar(0x4e00))));
+        QVERIFY(w->edtPhone->width() >= w->fontMetrics().horizontalAdvance(QStringLiteral("+86 138-0013-8000")));
         QCOMPARE(w->mmoFault->accessibleName(), QStringLiteral("故障描述"));
         QCOMPARE(w->trpAccepter->accessibleName(), QStringLiteral("接车人"));
         QCOMPARE(w->trpAccepter->DicName(), QStringLiteral("EMPLOYEE"));
         QCOMPARE(w->edtMileage->accessibleName(), QStringLiteral("里程"));
-        QCOMPARE(w->edtMileage->maxLength(), 9);
         QCOMPARE(w->trpEarnestMethod->accessibleName(), QStringLiteral("定金方式"));
         QCOMPARE(w->trpEarnestMethod->DicName(), QStringLiteral("PAY_METHOD"));
         QCOMPARE(w->trpEarnestMethod->ID(), QStringLiteral("1"));

@@ -230,24 +230,24 @@ private slots:
         QTest::addColumn<QString>("says");   // the message, or its start
         QTest::addColumn<QString>("focus");   // "count", "price" or "find"
         QTest::newRow("count 1.5") << "1.5"
-                                   << "10" << true << NotNumberText << "count";
+                                   << "10" << true << "销售数量 只能是整数：1.5" << "count";
         QTest::newRow("count letters") << "两个"
-                                       << "10" << true << NotNumberText << "count";
+                                       << "10" << true << "销售数量 只能是整数：两个" << "count";
         QTest::newRow("count empty") << ""
-                                     << "10" << true << NotNumberText << "count";
+                                     << "10" << true << "请填写销售数量。" << "count";
         QTest::newRow("count 0") << "0"
-                                 << "10" << true << "数量“0”必须是大于 0 的整数！"
+                                 << "10" << true << "销售数量 必须大于 0：0"
                                  << "count";
         QTest::newRow("count negative") << "-3"
-                                        << "10" << true << "数量“-3”必须是大于 0 的整数！"
+                                        << "10" << true << "销售数量 只能是整数：-3"
                                         << "count";
         QTest::newRow("price letters") << "1"
-                                       << "十元" << true << NotNumberText << "price";
+                                       << "十元" << true << "销售价 只能是数字，最多两位小数：十元" << "price";
         QTest::newRow("price negative") << "1"
-                                        << "-1" << true << "价格“-1”不能为负数。"
+                                        << "-1" << true << "销售价 只能是数字，最多两位小数：-1"
                                         << "price";
         QTest::newRow("price three decimals") << "1"
-                                              << "1.555" << true << "价格“1.555”最多只能有两位小数。"
+                                              << "1.555" << true << "销售价 只能是数字，最多两位小数：1.555"
                                               << "price";
         QTest::newRow("no lot chosen") << "1"
                                        << "10" << false << TfraSales::NoPartChosen << "find";
@@ -922,7 +922,8 @@ private slots:
         QCOMPARE(f->edtOutPrice->accessibleName(), QStringLiteral("销售价"));
         QCOMPARE(f->edtOutCount->text(), QStringLiteral("1"));
         QCOMPARE(f->edtOutPrice->text(), QStringLiteral("0"));
-        QCOMPARE(f->edtFind->maxLength(), 16);
+        for (QLineEdit* e : {f->edtFind, f->edtOutCount, f->edtOutPrice})
+            QCOMPARE(e->maxLength(), 32767);   // nothing typed or pasted is cut
         QCOMPARE(f->strgrdList->RowTexts(0),
                  (QStringList{"库存编码", "商品编码", "商品名", "销售数量", "销售价", "单位", "规格", "记录号"}));
         const int listWidths[] = {70, 70, 150, 70, 70, 50, 50, 60};

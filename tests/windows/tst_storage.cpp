@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(w->edtInPrice->text(), QStringLiteral("0"));
         QCOMPARE(w->edtReferPrice->text(), QStringLiteral("0"));
         for (TLabeledEdit* e : {w->edtFind, w->edtInCount, w->edtInPrice, w->edtReferPrice})
-            QCOMPARE(e->maxLength(), 16);
+            QCOMPARE(e->maxLength(), 32767);   // nothing typed or pasted is cut
         QCOMPARE(w->trpSupplier->DicName(), QStringLiteral("SUPPLIER"));
         QCOMPARE(w->trpSupplier->Caption(), QStringLiteral("供应商"));
         QCOMPARE(w->trpBuyer->DicName(), QStringLiteral("EMPLOYEE"));
@@ -276,20 +276,19 @@ private slots:
         QTest::addColumn<QString>("inPrice");
         QTest::addColumn<QString>("referPrice");
         QTest::addColumn<QString>("field");   // the one refused: count, in or refer
-        QTest::addColumn<QString>("says");   // empty: the field's own problem, not "no number"
-        const QString notNumber = NotNumberText;
+        QTest::addColumn<QString>("says");   // empty: the rule's refusal naming the field
         QTest::newRow("count: letters") << "十个"
                                         << "8"
                                         << "12"
-                                        << "count" << notNumber;
+                                        << "count" << "";
         QTest::newRow("count: decimal") << "1.5"
                                         << "8"
                                         << "12"
-                                        << "count" << notNumber;
+                                        << "count" << "";
         QTest::newRow("count: empty") << ""
                                       << "8"
                                       << "12"
-                                      << "count" << notNumber;
+                                      << "count" << "";
         QTest::newRow("count: zero") << "0"
                                      << "8"
                                      << "12"
@@ -303,11 +302,11 @@ private slots:
         QTest::newRow("purchase price: letters") << "10"
                                                  << "八元"
                                                  << "12"
-                                                 << "in" << notNumber;
+                                                 << "in" << "";
         QTest::newRow("purchase price: digits and letters") << "10"
                                                             << "8a"
                                                             << "12"
-                                                            << "in" << notNumber;
+                                                            << "in" << "";
         QTest::newRow("purchase price: negative") << "10"
                                                   << "-1"
                                                   << "12"
@@ -321,23 +320,23 @@ private slots:
         QTest::newRow("reference price: letters") << "10"
                                                   << "8"
                                                   << "abc"
-                                                  << "refer" << notNumber;
+                                                  << "refer" << "";
         QTest::newRow("reference price: empty") << "10"
                                                 << "8"
                                                 << ""
-                                                << "refer" << notNumber;
+                                                << "refer" << "";
         QTest::newRow("reference price: two points") << "10"
                                                      << "8"
                                                      << "1.2.3"
-                                                     << "refer" << notNumber;
+                                                     << "refer" << "";
         QTest::newRow("count before prices") << "x"
                                              << "y"
                                              << "z"
-                                             << "count" << notNumber;
+                                             << "count" << "";
         QTest::newRow("purchase before reference") << "10"
                                                    << "y"
                                                    << "-1"
-                                                   << "in" << notNumber;
+                                                   << "in" << "";
     }
 
     void badEntries()
@@ -364,9 +363,9 @@ private slots:
         if (!says.isEmpty()) {
             QCOMPARE(rec.Messages[0].Text, says);
         } else {
-            QVERIFY(rec.Messages[0].Text != NotNumberText);
-            QCOMPARE(rec.Messages[0].Text,
-                     refused == w->edtInCount ? CountProblem(count) : PriceProblem(refused->text()));
+            QVERIFY2(rec.Messages[0].Text.contains(refused->Caption()), qPrintable(rec.Messages[0].Text));
+            QCOMPARE(rec.Messages[0].Text, refused == w->edtInCount ? CountProblem(count, refused->Caption())
+                                                                    : PriceProblem(refused->text(), refused->Caption()));
         }
         QTRY_VERIFY(refused->hasFocus());
         // Nothing changed: no line, the chosen part and every text still there.

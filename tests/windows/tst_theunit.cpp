@@ -162,20 +162,20 @@ private slots:
         QTest::addColumn<QString>("says");
         const QString emoji = QStringLiteral("文澜汽修") + QString::fromUcs4(U"\U0001F697");
         QTest::newRow("emoji in the name")
-            << "name" << emoji << EntryTexts::NotGbk.arg(QStringLiteral("单位名称"));
+            << "name" << emoji << QStringLiteral("单位名称 含有无法保存的字符：") + QString::fromUcs4(U"\U0001F697");
         QTest::newRow("emoji in the address")
             << "address" << QStringLiteral("文一路") + QString::fromUcs4(U"\U0001F600")
-            << EntryTexts::NotGbk.arg(QStringLiteral("联系地址"));
-        QTest::newRow("name over 64 bytes") << "name" << QString(33, QChar(0x4fee))
-                                            << EntryTexts::TooLong.arg(QStringLiteral("单位名称")).arg(64).arg(66);
-        QTest::newRow("person over 16 bytes") << "person" << QStringLiteral("欧阳") + QString(7, QChar(0x5468))
-                                              << EntryTexts::TooLong.arg(QStringLiteral("负责人")).arg(16).arg(18);
-        QTest::newRow("phone over 32 bytes")
-            << "phone" << QStringLiteral("电话") + QString(29, QLatin1Char('8'))
-            << EntryTexts::TooLong.arg(QStringLiteral("联系电话")).arg(32).arg(33);
-        QTest::newRow("address over 128 bytes")
-            << "address" << QString(64, QChar(0x8def)) + QStringLiteral("1")
-            << EntryTexts::TooLong.arg(QStringLiteral("联系地址")).arg(128).arg(129);
+            << QStringLiteral("联系地址 含有无法保存的字符：") + QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("name over 64 characters") << "name" << QString(65, QChar(0x4fee))
+                                                 << QStringLiteral("单位名称 最多 64 个字，现在 65 个字。");
+        QTest::newRow("person over 16 characters") << "person" << QStringLiteral("欧阳") + QString(15, QChar(0x5468))
+                                                   << QStringLiteral("负责人 最多 16 个字，现在 17 个字。");
+        QTest::newRow("phone over 32 characters")
+            << "phone" << QStringLiteral("电话") + QString(31, QLatin1Char('8'))
+            << QStringLiteral("联系电话 最多 32 个字，现在 33 个字。");
+        QTest::newRow("address over 128 characters")
+            << "address" << QString(128, QChar(0x8def)) + QStringLiteral("1")
+            << QStringLiteral("联系地址 最多 128 个字，现在 129 个字。");
     }
 
     void refusedBeforeAnythingIsWritten()

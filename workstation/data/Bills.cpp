@@ -1,11 +1,11 @@
 #include "Bills.h"
 
 #include "ConPool.h"
+#include "DataHead.h"
 #include "FbClient.h"
 #include "OpLog.h"
 
 #include <QMap>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,7 +24,7 @@ QString ParseMoney(const QString& text, const QString& what, TFbValue* out)
     qint64 cents = 0;
     const QString wrong = ParseAmount(text, what, &cents, false);
     if (!wrong.isEmpty())
-        return text.trimmed().isEmpty() ? QStringLiteral("%1“%2”不是数字。").arg(what, text) : wrong;
+        return wrong;
     *out = TFbValue::FromScaled(cents, -2);
     return QString();
 }
@@ -45,12 +45,8 @@ qint64 NextValue(TConPool& pool, const char* sequence)
 
 qint64 ParseCount(const QString& text)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,10}$"));
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
-        return 0;
-    const qint64 v = t.toLongLong();
-    return v > 0 && v <= MaxCount ? v : 0;
+    qint64 v = 0;
+    return AmountRefusal(QString(), text, &v, WholeCount).isEmpty() ? v : 0;
 }
 
 void PutBackOnLot(TConPool& pool, qint64 lotId, qint64 count)
@@ -80,29 +76,9 @@ qint64 CentsOf(const TFbValue& v)
 
 QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        if (!emptyIsZero)
-            return QStringLiteral("请填写%1。").arg(field);
-        *cents = 0;
-        return QString();
-    }
-    TFbValue v;
-    if (!TFbValue::ParseDecimal(t, &v))
-        return QStringLiteral("%1“%2”不是数字。").arg(field, t);
-    if (v.Raw() < 0)
-        return QStringLiteral("%1“%2”不能为负数。").arg(field, t);
-    if (v.Scale() < -2)
-        return QStringLiteral("%1“%2”最多只能有两位小数。").arg(field, t);
-    // The whole yuan are measured before the cents are formed: eighteen digits times 100 would
-    // not fit a 64-bit number.
-    qint64 whole = v.Raw();
-    for (int s = v.Scale(); s < 0; ++s)
-        whole /= 10;
-    if (v.Scale() > 0 || whole >= MoneyLimit)
-        return QStringLiteral("%1“%2”太大。").arg(field, t);
-    *cents = CentsOf(v);
-    return QString();
+    TAmountRule rule;
+    rule.EmptyIsZero = emptyIsZero;
+    return AmountRefusal(field, text, cents, rule);
 }
 
 QString CentsText(qint64 cents)
@@ -120,10 +96,11 @@ QString CheckSalesLines(const QVector<TSalesLine>& lines)
         const TSalesLine& line = lines[k];
         if (line.StockId <= 0 && line.CommodityId <= 0)
             return QStringLiteral("第 %1 行没有选择库存配件。").arg(k + 1);
-        if (ParseCount(line.Count) == 0)
-            return QStringLiteral("%1销售数量“%2”不是大于 0 的整数。").arg(LineText(k), line.Count);
+        QString wrong = CountProblem(line.Count, LineText(k) + QStringLiteral("销售数量"));
+        if (!wrong.isEmpty())
+            return wrong;
         TFbValue v;
-        const QString wrong = ParseMoney(line.Price, LineText(k) + QStringLiteral("销售价"), &v);
+        wrong = ParseMoney(line.Price, LineText(k) + QStringLiteral("销售价"), &v);
         if (!wrong.isEmpty())
             return wrong;
     }
@@ -273,8 +250,6 @@ TSalesSaved WriteSalesLines(TConPool& pool, const QVector<TSalesLine>& lines, qi
 }
 
 
-const QString NotNumberText = QStringLiteral("数量或价格只能为数字！");
-
 QString ShortOfStockText(qint64 lotId, const QString& partName, qint64 held, qint64 wanted)
 {
     return QStringLiteral("库存数量不足：库存 %1（%2）只有 %3，本单要 %4。")
@@ -298,22 +273,21 @@ QString LotGoneText(qint64 lotId)
     return QStringLiteral("库存 %1 不存在（可能已经结转），请重新选择配件。").arg(lotId);
 }
 
-QString CountProblem(const QString& text)
+QString CountProblem(const QString& text, const QString& field)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(text.trimmed()).hasMatch())
-        return NotNumberText;
-    if (ParseCount(text) == 0)
-        return QStringLiteral("数量“%1”必须是大于 0 的整数！").arg(text.trimmed());
+    qint64 count = 0;
+    const QString wrong = AmountRefusal(field, text, &count, WholeCount);
+    if (!wrong.isEmpty())
+        return wrong;
+    if (count == 0)
+        return QStringLiteral("%1 必须大于 0：%2").arg(field, text.trimmed());
     return QString();
 }
 
-QString PriceProblem(const QString& text)
+QString PriceProblem(const QString& text, const QString& field)
 {
     TFbValue v;
-    if (!TFbValue::ParseDecimal(text, &v))
-        return NotNumberText;
-    return ParseMoney(text, QStringLiteral("价格"), &v);
+    return ParseMoney(text, field, &v);
 }
 
 QString CheckStorageBill(const TStorageBill& bill)
@@ -324,10 +298,11 @@ QString CheckStorageBill(const TStorageBill& bill)
         const TStorageLine& line = bill.Lines[k];
         if (line.CommodityId <= 0)
             return QStringLiteral("第 %1 行没有选择配件。").arg(k + 1);
-        if (ParseCount(line.Count) == 0)
-            return QStringLiteral("%1进货数量“%2”不是大于 0 的整数。").arg(LineText(k), line.Count);
+        QString wrong = CountProblem(line.Count, LineText(k) + QStringLiteral("进货数量"));
+        if (!wrong.isEmpty())
+            return wrong;
         TFbValue v;
-        QString wrong = ParseMoney(line.InPrice, LineText(k) + QStringLiteral("进货价"), &v);
+        wrong = ParseMoney(line.InPrice, LineText(k) + QStringLiteral("进货价"), &v);
         if (wrong.isEmpty())
             wrong = ParseMoney(line.ReferPrice, LineText(k) + QStringLiteral("参考售价"), &v);
         if (!wrong.isEmpty())

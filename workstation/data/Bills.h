@@ -31,9 +31,9 @@ private:
 // ---- Amounts ----------------------------------------------------------------------------
 // Money is typed as text ("1200", "35.5") and counted in whole cents inside.
 
-// An amount typed for the named field: empty text when it is one (at most two decimals, not
-// negative, fits NUMERIC(15,2); an empty text is 0 when emptyIsZero), *cents set; else the
-// refusal naming the field, e.g. "优惠“-5”不能为负数。".
+// An amount typed for the named field, by the one rule of amounts (AmountRefusal in
+// DataHead.h): empty text when it is one (an empty text is 0 when emptyIsZero), *cents set;
+// else the refusal naming the field, e.g. "优惠 只能是数字，最多两位小数：-5".
 QString ParseAmount(const QString& text, const QString& field, qint64* cents, bool emptyIsZero = true);
 // Cents as the database shows them: "1234.50", "-3.00".
 QString CentsText(qint64 cents);
@@ -122,11 +122,10 @@ QString CheckStorageBill(const TStorageBill& bill);
 QString CheckSalesBill(const TSalesBill& bill);
 
 // What is wrong with a count or a price typed for a line, for the windows to say when the line
-// is added; empty when the bill writer will take it. A text that is no number at all gets
-// NotNumberText.
-extern const QString NotNumberText;   // "数量或价格只能为数字！"
-QString CountProblem(const QString& text);   // a whole number > 0
-QString PriceProblem(const QString& text);   // not negative, at most two decimals
+// is added, naming the field; empty when the bill writer will take it. Both follow the one
+// rule of amounts (AmountRefusal).
+QString CountProblem(const QString& text, const QString& field = QStringLiteral("数量"));   // a whole number > 0
+QString PriceProblem(const QString& text, const QString& field = QStringLiteral("价格"));   // at most two decimals
 
 // ---- Saved bills read back ----------------------------------------------------------------
 // The bill windows show a saved bill as it was saved. Each value comes as the database gives

@@ -33,7 +33,5 @@ QVector<TLookupEntry> ReadWorkersInService(TConPool& pool)
 
 bool IsMileageText(const QString& text)
 {
-    const QString t = text.trimmed();
-    return t.size() <= MileageDigits
-        && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return AmountRefusal(QString(), text, nullptr, MileageRule).isEmpty();
 }

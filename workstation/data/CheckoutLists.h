@@ -2,6 +2,7 @@
 // What the checkout's labour lines are picked from: the workshop's usual labour items (工时项目)
 // with their standard hours and rate, and the employees in service who may be named as the
 // line's worker. Also the rule of a typed mileage, which registration and checkout share.
+#include "DataHead.h"
 #include "Lookups.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ QVector<TLabourItemEntry> ReadLabourItems(TConPool& pool);
 // Throws TFbError.
 QVector<TLookupEntry> ReadWorkersInService(TConPool& pool);
 
-// A mileage as the order keeps it: whole km, at most MileageDigits digits (an INTEGER column);
-// empty is none.
+// A mileage as the order keeps it: whole km, at most MileageDigits digits (an INTEGER column),
+// by the rule of counts (AmountRefusal with MileageRule); empty is none.
 constexpr int MileageDigits = 9;
+constexpr TAmountRule MileageRule{true, true, 999999999};
 bool IsMileageText(const QString& text);

@@ -1,5 +1,6 @@
 #include "Corrections.h"
 
+#include "DataHead.h"
 #include "ConPool.h"
 #include "FbClient.h"
 #include "FunctionList.h"
@@ -25,8 +26,9 @@ QString ReasonOf(const QString& reason, const QString& what)
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw TBillRefused(QStringLiteral("请填写%1。").arg(what));
-    if (why.size() > CorrectionReasonLength)
-        throw TBillRefused(QStringLiteral("%1不能超过 %2 个字。").arg(what).arg(CorrectionReasonLength));
+    const QString wrong = TextRefusal(what, why, CorrectionReasonLength);
+    if (!wrong.isEmpty())
+        throw TBillRefused(wrong);
     return why;
 }
 
@@ -229,9 +231,10 @@ TReturnSaved ReturnSales(TConPool& pool, const TSalesReturn& r)
     for (const TReturnLine& line : r.Lines) {
         if (line.Count.trimmed().isEmpty() || line.Count.trimmed() == QLatin1String("0"))
             continue;
+        const QString wrong = CountProblem(line.Count, QStringLiteral("退货数量"));
+        if (!wrong.isEmpty())
+            throw TBillRefused(wrong);
         const qint64 count = ParseCount(line.Count);
-        if (count <= 0)
-            throw TBillRefused(QStringLiteral("退货数量“%1”不是大于 0 的整数。").arg(line.Count.trimmed()));
         wanted[line.SalesId] += count;
     }
     if (wanted.isEmpty())
@@ -465,9 +468,10 @@ QVector<qint64> ReturnToSupplier(TConPool& pool, qint64 billNo, const QVector<TS
     const QString why = ReasonOf(reason, QStringLiteral("退货原因"));
     QMap<qint64, qint64> wanted;
     for (const TSupplierReturnLine& line : lines) {
+        const QString wrong = CountProblem(line.Count, QStringLiteral("退货数量"));
+        if (!wrong.isEmpty())
+            throw TBillRefused(wrong);
         const qint64 count = ParseCount(line.Count);
-        if (count <= 0)
-            throw TBillRefused(QStringLiteral("退货数量“%1”不是大于 0 的整数。").arg(line.Count.trimmed()));
         wanted[line.StorageId] += count;
     }
     if (wanted.isEmpty())

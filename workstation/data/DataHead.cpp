@@ -4,6 +4,7 @@
 #include "PartSearch.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -43,27 +44,56 @@ QString QuotedStr(const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-namespace {
-QString AmountDigits(const QString& text)
+QString TextRefusal(const QString& field, const QString& text, int maxChars)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    return t;
+    if (!Gbk::Fits(text))
+        return QStringLiteral("%1 含有无法保存的字符：%2").arg(field, Gbk::Unfit(text));
+    const int chars = Gbk::CharLength(text);
+    if (maxChars > 0 && chars > maxChars)
+        return QStringLiteral("%1 最多 %2 个字，现在 %3 个字。").arg(field).arg(maxChars).arg(chars);
+    return QString();
 }
+
+namespace {
+constexpr qint64 IntegerLimit = 2147483647;   // an INTEGER column
+constexpr int MoneyDigits = 13;   // NUMERIC(15,2): digits before the point
 }   // namespace
 
-bool IsAmountText(const QString& text)
+QString AmountRefusal(const QString& field, const QString& text, qint64* value, TAmountRule rule)
 {
-    const QString t = AmountDigits(text);
-    if (t.isEmpty())
-        return true;
-    TFbValue v;
-    return t.size() <= AmountLength && TFbValue::ParseDecimal(t, &v);
-}
-
-bool IsNegativeAmount(const QString& text)
-{
-    return IsAmountText(text) && AmountDigits(text).startsWith(QLatin1Char('-'));
+    static const QRegularExpression money(QStringLiteral("^([0-9]+)(?:\\.([0-9]{1,2}))?$"));
+    static const QRegularExpression whole(QStringLiteral("^([0-9]+)$"));
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        if (!rule.EmptyIsZero)
+            return QStringLiteral("请填写%1。").arg(field);
+        if (value)
+            *value = 0;
+        return QString();
+    }
+    const QRegularExpressionMatch m = (rule.Whole ? whole : money).match(t);
+    if (!m.hasMatch())
+        return rule.Whole ? QStringLiteral("%1 只能是整数：%2").arg(field, t)
+                          : QStringLiteral("%1 只能是数字，最多两位小数：%2").arg(field, t);
+    QString digits = m.captured(1);
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    const int most = rule.Whole ? 10 : MoneyDigits;
+    qint64 v = digits.size() <= most ? digits.toLongLong() : -1;
+    if (v >= 0 && rule.Whole && v > IntegerLimit)
+        v = -1;
+    if (v >= 0 && rule.Most > 0 && v > rule.Most)
+        v = -1;
+    if (v < 0) {
+        const qint64 limit = rule.Most > 0 ? rule.Most : rule.Whole ? IntegerLimit : 0;
+        return limit > 0 ? QStringLiteral("%1 不能大于 %2：%3").arg(field).arg(limit).arg(t)
+                         : QStringLiteral("%1 太大：%2").arg(field, t);
+    }
+    if (!rule.Whole)
+        v = v * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+    if (value)
+        *value = v;
+    return QString();
 }
 
 QString UnquotedStr(const QString& literal)
@@ -192,17 +222,6 @@ QString TData::CountSQL() const
     if (from < 0)
         return QStringLiteral("SELECT COUNT(*) FROM (") + ListSQL() + QLatin1Char(')');
     return QStringLiteral("SELECT COUNT(*)") + BaseSQL.mid(from) + WhereClause(BaseCondition, Filter);
-}
-
-QString TData::CleanValue(const QString& text)
-{
-    static const QString bad = QStringLiteral(",'%*?<=>+!");
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!bad.contains(c))
-            out += c;
-    return out;
 }
 
 // ---- Opening and paging -----------------------------------------------------------------
@@ -564,15 +583,10 @@ void TData::AddColumn(const QString& fieldName, const QString& caption, int maxL
 
 void TData::SetValue(const QString& fieldName, const QString& text)
 {
-    TRecInfo* c = Column(fieldName);
-    if (!c)
-        return;
-    QString v = CleanValue(text);
-    // The key is carried whole: a shortened key would make save and delete act on another
-    // record. Other values are cut at a character boundary, never inside a double byte.
-    if (c->FieldName.compare(KeyField, Qt::CaseInsensitive) != 0 && Gbk::ByteLength(v) > c->MaxLength)
-        v = Gbk::CutToBytes(v, c->MaxLength);
-    c->Value = v;
+    // Kept as typed: values are bound, so no character needs taking out, and a value the
+    // column cannot hold is refused when it is saved (AddText), never cut here.
+    if (TRecInfo* c = Column(fieldName))
+        c->Value = text;
 }
 
 int TData::MaxLengthOf(const QString& fieldName) const
@@ -650,7 +664,7 @@ int TData::IntValue(const QString& fieldName) const
 TFbValue TData::DecimalValue(const QString& fieldName) const
 {
     TFbValue v;
-    if (!TFbValue::ParseDecimal(GetValue(fieldName), &v))
+    if (!TFbValue::ParseDecimal(GetValue(fieldName).trimmed(), &v))
         v = TFbValue::FromScaled(0, 0);
     return v;
 }
@@ -713,16 +727,37 @@ bool TData::BeginSave(TStoredProc* proc, TExecMode mode, const QString& saveProc
 
 void TData::AddText(TStoredProc* proc, const QString& fieldName) const
 {
-    AddInput(proc, TFieldType::ftString, fieldName, TFbValue::FromText(GetValue(fieldName)));
+    const TRecInfo* c = Column(fieldName);
+    const QString v = GetValue(fieldName);
+    if (c) {
+        const QString wrong = TextRefusal(c->Caption, v, c->MaxLength);
+        if (!wrong.isEmpty())
+            throw TValueRefused(wrong);
+    }
+    AddInput(proc, TFieldType::ftString, fieldName, TFbValue::FromText(v));
 }
 
 void TData::AddInteger(TStoredProc* proc, const QString& fieldName) const
 {
+    const QString v = GetValue(fieldName).trimmed();
+    bool ok = v.isEmpty();
+    if (!ok)
+        v.toInt(&ok);
+    if (!ok) {
+        const TRecInfo* c = Column(fieldName);
+        throw TValueRefused(QStringLiteral("%1 只能是整数：%2").arg(c ? c->Caption : fieldName, v));
+    }
     AddInput(proc, TFieldType::ftInteger, fieldName, TFbValue::FromInt(IntValue(fieldName)));
 }
 
 void TData::AddDecimal(TStoredProc* proc, const QString& fieldName) const
 {
+    const TRecInfo* c = Column(fieldName);
+    TAmountRule rule;
+    rule.EmptyIsZero = true;
+    const QString wrong = AmountRefusal(c ? c->Caption : fieldName, GetValue(fieldName), nullptr, rule);
+    if (!wrong.isEmpty())
+        throw TValueRefused(wrong);
     AddInput(proc, TFieldType::ftBCD, fieldName, DecimalValue(fieldName));
 }
 

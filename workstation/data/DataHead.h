@@ -12,11 +12,12 @@
 #include <QVector>
 
 #include <functional>
+#include <stdexcept>
 
 // One column of a list and its edit value.
 struct TRecInfo {
     QString Key;   // ID of the value chosen for a lookup column
-    int MaxLength = 0;   // longest Value kept, in GBK bytes
+    int MaxLength = 0;   // longest Value kept, in characters (the column's VARCHAR length)
     int Width = 0;   // grid column width in pixels
     QString Value;   // edit value read by the save or delete procedure
     QString FieldName;   // column of the view or table
@@ -41,10 +42,39 @@ extern const QStringList SexNames;   // 0 "男", 1 "女"
 
 // Characters of the longest NUMERIC(15,2) text: "-9999999999999.99".
 constexpr int AmountLength = 17;
-// Whether a typed amount is a number: blanks around it and thousands separators (1,200) are
-// allowed, an empty text means 0. A text that is no number must be refused, not stored as 0.
-bool IsAmountText(const QString& text);
-bool IsNegativeAmount(const QString& text);
+
+// ---- What a typed value may be ------------------------------------------------------------
+// Why text cannot be stored whole in a column of maxChars characters (0: no limit), as the
+// sentence the user is told, naming the field: "客户姓名 最多 32 个字，现在 40 个字。" or
+// "客户姓名 含有无法保存的字符：😀"; empty when the column keeps it as it is. Every character
+// counts as one, as a VARCHAR(n) of the GBK database counts them.
+QString TextRefusal(const QString& field, const QString& text, int maxChars);
+
+// The one rule for every amount and count typed in the windows: digits with at most two
+// decimals (none for a whole count), and nothing else: no sign, no thousands separator, no
+// blank inside. "1,200", "-0", "0.005", "1.999" and "1/2" are refused, never rounded or cut.
+// Blanks around the digits are not part of the value.
+struct TAmountRule {
+    bool Whole = false;   // a count: digits only
+    bool EmptyIsZero = false;   // an empty text stands for 0; otherwise it is refused
+    qint64 Most = 0;   // the largest value taken; 0: what the column holds
+};
+// Empty when text follows the rule, with *value the amount in cents (a whole count: the count
+// itself); else the sentence naming the field ("油箱油量 只能是数字，最多两位小数：1/2").
+QString AmountRefusal(const QString& field, const QString& text, qint64* value = nullptr, TAmountRule rule = {});
+constexpr TAmountRule WholeCount{true, false, 0};
+
+// A value the database would not keep as it was typed (cut, lost characters, a rounded
+// amount): the save refuses it with the sentence for the user, before anything is written.
+class TValueRefused : public std::runtime_error {
+public:
+    explicit TValueRefused(const QString& sentence)
+        : std::runtime_error(sentence.toStdString())
+        , Sentence(sentence)
+    {
+    }
+    QString Sentence;
+};
 
 // The name a code table gives a stored code; a code outside the table shows as its number.
 QString CodeName(const QStringList& names, int code);
@@ -203,10 +233,8 @@ public:
     int GetKey(const QString& fieldName) const;
     void ClearValues();
     QString GetFieldText(const QString& fieldName) const;
-    // The longest value the column keeps, in GBK bytes; 0 for a column the source lacks.
+    // The longest value the column keeps, in characters; 0 for a column the source lacks.
     int MaxLengthOf(const QString& fieldName) const;
-
-    static QString CleanValue(const QString& text);
 
 protected:
     TRecInfo* Column(const QString& fieldName);
@@ -232,7 +260,9 @@ protected:
     // key that is no whole number, which fails the save).
     bool BeginSave(TStoredProc* proc, TExecMode mode, const QString& saveProc, const QString& deleteProc,
                    TSPResultInfo& result);
-    // Inputs named as the column they come from.
+    // Inputs named as the column they come from. A value the column would not keep as it is
+    // (a text too long or with characters GBK lacks, an amount that is no amount) throws
+    // TValueRefused naming the column's caption: nothing is cut or rounded behind the user.
     void AddText(TStoredProc* proc, const QString& fieldName) const;
     void AddInteger(TStoredProc* proc, const QString& fieldName) const;
     void AddDecimal(TStoredProc* proc, const QString& fieldName) const;

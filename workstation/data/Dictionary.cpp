@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "ConPool.h"
+#include "DataHead.h"
 #include "DbErrors.h"
 #include "FbClient.h"
 
@@ -160,9 +161,9 @@ TDicSaveReport TDictionary::ApplyChanges(TDicGrid& grid)
                 refuse(QStringLiteral("第%1行的%2名称是空的，没有保存。").arg(QString::number(row), dic.DisplayName));
                 continue;
             }
-            if ((adding ? name : nameCell).size() > dic.NameLength) {
-                refuse(QStringLiteral("%1名称“%2”超过%3个字，没有保存。请缩短后再试。")
-                           .arg(dic.DisplayName, name, QString::number(dic.NameLength)));
+            const QString wrong = TextRefusal(dic.DisplayName + QStringLiteral("名称"), adding ? name : nameCell, dic.NameLength);
+            if (!wrong.isEmpty()) {
+                refuse(QStringLiteral("第%1行没有保存：%2").arg(QString::number(row), wrong));
                 continue;
             }
             if (NameRepeated(name, names)) {

@@ -1,5 +1,6 @@
 #include "Money.h"
 
+#include "DataHead.h"
 #include "CheckoutLists.h"
 #include "ConPool.h"
 #include "FbClient.h"
@@ -307,10 +308,11 @@ QString CheckCheckout(const TCheckout& checkout)
     if (checkout.RepairId <= 0)
         return QStringLiteral("没有选择要结账的维修单。");
     const QString mileage = checkout.Mileage.trimmed();
-    if (!IsMileageText(mileage))
-        return QStringLiteral("里程“%1”必须是不带小数的公里数。").arg(mileage);
+    QString wrong = AmountRefusal(QStringLiteral("里程"), mileage, nullptr, MileageRule);
+    if (!wrong.isEmpty())
+        return wrong;
     qint64 cents = 0;
-    QString wrong = ParseAmount(checkout.Discount, QStringLiteral("优惠"), &cents);
+    wrong = ParseAmount(checkout.Discount, QStringLiteral("优惠"), &cents);
     if (!wrong.isEmpty())
         return wrong;
     wrong = CheckSalesLines(checkout.NewParts);
@@ -546,8 +548,9 @@ void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qin
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw TBillRefused(QStringLiteral("请填写反结账的原因。"));
-    if (why.size() > MemoLength)
-        throw TBillRefused(QStringLiteral("反结账原因不能超过 %1 个字。").arg(MemoLength));
+    const QString wrong = TextRefusal(QStringLiteral("反结账原因"), why, MemoLength);
+    if (!wrong.isEmpty())
+        throw TBillRefused(wrong);
     if (operatorId <= 0)
         throw TBillRefused(QStringLiteral("没有登录的操作员，不能反结账。"));
     pool.RunInTransaction(

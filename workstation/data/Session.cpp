@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "DataHead.h"
 #include "Administrator.h"
 
 #include "ConPool.h"
@@ -33,6 +34,19 @@ TTheUnit ReadTheUnit(TConPool& pool)
 void SaveTheUnit(TConPool& pool, const TTheUnit& unit)
 {
     RequireRight(pool, TFunction::TheUnit, rtAlter);
+    const struct {
+        const char* Caption;
+        const QString& Text;
+        int Chars;
+    } texts[] = {{"单位名称", unit.TheUnitName, TheUnitNameChars},
+                 {"负责人", unit.PerInChar, PerInCharChars},
+                 {"联系电话", unit.Phone, TheUnitPhoneChars},
+                 {"联系地址", unit.Address, TheUnitAddressChars}};
+    for (const auto& t : texts) {
+        const QString wrong = TextRefusal(QString::fromUtf8(t.Caption), t.Text, t.Chars);
+        if (!wrong.isEmpty())
+            throw TValueRefused(wrong);
+    }
     pool.RunInUnit([&] {
         const TTheUnit before = ReadTheUnit(pool);
         // The table is meant to hold one row; every row it has is updated so that whichever

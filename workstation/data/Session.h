@@ -79,15 +79,16 @@ QString FindUser(TConPool& pool, const QString& userName, const QString& digest,
 
 // The company data: the first row of TB_THEUNIT, empty texts when the table is empty.
 TTheUnit ReadTheUnit(TConPool& pool);
-// What the columns of TB_THEUNIT hold, in GBK bytes.
-constexpr int TheUnitNameBytes = 64;
-constexpr int PerInCharBytes = 16;
-constexpr int TheUnitPhoneBytes = 32;
-constexpr int TheUnitAddressBytes = 128;
+// What the columns of TB_THEUNIT hold, in characters.
+constexpr int TheUnitNameChars = 64;
+constexpr int PerInCharChars = 16;
+constexpr int TheUnitPhoneChars = 32;
+constexpr int TheUnitAddressChars = 128;
 // Stores the company data, all four texts bound, in one statement: the row is updated, or
 // created when the table has none; one operation-log row says what changed, in the same
 // transaction. The operator needs 修改 on 本单位 (TBillRefused "权限不足！" otherwise).
-// Database errors (a text too long, a character outside GBK) are thrown.
+// A text too long or with a character outside GBK is refused first (TValueRefused, naming
+// the field); database errors are thrown.
 void SaveTheUnit(TConPool& pool, const TTheUnit& unit);
 
 // Adds one TB_RIGHT row's grants ("1" grants) to info; a set without read permission is

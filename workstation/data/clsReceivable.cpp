@@ -11,7 +11,7 @@ TReceivable::TReceivable()
     Columns.reserve(9);
     AddColumn(QStringLiteral("ID"), QStringLiteral("单号"), 10, 60);
     AddColumn(QStringLiteral("CAR_NO"), QStringLiteral("车牌"), 32, 80);
-    AddColumn(QStringLiteral("CAR_OWNER"), QStringLiteral("车主"), 16, 80);
+    AddColumn(QStringLiteral("CAR_OWNER"), QStringLiteral("车主"), 32, 80);
     AddColumn(QStringLiteral("PHONE"), QStringLiteral("电话"), 32, 100);
     AddColumn(QStringLiteral("SETTLE_DATE"), QStringLiteral("结账日期"), 10, 80);
     AddColumn(QStringLiteral("DUE"), QStringLiteral("应收"), AmountLength, 80);

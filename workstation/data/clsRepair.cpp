@@ -100,7 +100,7 @@ TRepair::TRepair()
     AddColumn(QStringLiteral("ID"), QStringLiteral("编号"), 6, 50);
     AddColumn(QStringLiteral("REPAIR_DATE"), QStringLiteral("送修日期"), 10, 80);
     AddColumn(QStringLiteral("CAR_NO"), QStringLiteral("车牌号码"), 32, 80);
-    AddColumn(QStringLiteral("CAR_OWNER"), QStringLiteral("客户姓名"), 16, 80);
+    AddColumn(QStringLiteral("CAR_OWNER"), QStringLiteral("客户姓名"), 32, 80);
     AddColumn(QStringLiteral("PHONE"), QStringLiteral("联系电话"), 32, 100);
     AddColumn(QStringLiteral("ADDRESS"), QStringLiteral("联系地址"), 128, 100);
     // Amounts keep room for every NUMERIC(15,2) value: a cut would store another number.

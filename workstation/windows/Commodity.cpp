@@ -61,7 +61,7 @@ bool TfrmCommodity::Save()
 {
     if (IsCtrlEmpty({edtCommodityName}))
         return false;
-    if (!TextsStorable({{edtCommodityName, FList->MaxLengthOf("COMMODITY_NAME")}}, true))
+    if (!TextsStorable({{edtCommodityName, FList->MaxLengthOf("COMMODITY_NAME")}}))
         return false;
     if (!LookupStillThere(trpUnit) || !LookupStillThere(trpStandard))
         return false;

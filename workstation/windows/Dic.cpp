@@ -4,6 +4,7 @@
 #include "Entry.h"
 #include "ConPool.h"
 #include "DataTool.h"
+#include "Entry.h"
 #include "LabeledEdit.h"
 #include "Product.h"
 #include "StringGrid.h"
@@ -52,7 +53,6 @@ TfrmDicUpdate::TfrmDicUpdate(const QString& id, const QString& name, QWidget* pa
 
     edtContent = new TLabeledEdit(QStringLiteral("内容"), this);
     edtContent->SetBounds(60, 120, 150, 22);
-    edtContent->setMaxLength(32);
     edtContent->setText(name);
 
     connect(dtbDicUpdate, &TDataToolBar::OnClick, this, Guarded(this, &TfrmDicUpdate::dtbDicUpdateClick));
@@ -63,7 +63,8 @@ TfrmDicUpdate::TfrmDicUpdate(const QString& id, const QString& name, QWidget* pa
 void TfrmDicUpdate::dtbDicUpdateClick()
 {
     // 关闭 is the toolbar's own: it asks, then closes without handing anything back.
-    if (dtbDicUpdate->Option() == opSave)
+    // A name the table cannot keep whole is refused here, naming the field, with it kept.
+    if (dtbDicUpdate->Option() == opSave && TextsStorable({{edtContent, TDicInfo().NameLength}}))
         accept();
 }
 

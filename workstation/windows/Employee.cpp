@@ -115,8 +115,7 @@ bool TfrmEmployee::Save()
                         {edtPhone, FList->MaxLengthOf("PHONE")},
                         {edtIDCode, FList->MaxLengthOf("ID_CODE")},
                         {edtAddress, FList->MaxLengthOf("ADDRESS")},
-                        {edtMemo, FList->MaxLengthOf("MEMO")}},
-                       true))
+                        {edtMemo, FList->MaxLengthOf("MEMO")}}))
         return false;
     if (!LookupStillThere(trpPost) || !LookupStillThere(trpDepartment))
         return false;

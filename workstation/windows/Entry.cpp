@@ -3,7 +3,6 @@
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
-#include "Gbk.h"
 #include "WindowHead.h"
 #include "LabeledEdit.h"
 #include "ListSave.h"
@@ -29,31 +28,25 @@
 #include <QWidget>
 
 namespace EntryTexts {
-const QString NotGbk = QStringLiteral("“%1”中有不能保存的字符（例如表情符号），请删去后再保存。");
-const QString TooLong = QStringLiteral("“%1”太长：最多 %2 个字节（一个汉字算 2 个），现在是 %3 个。请缩短后再保存。");
-const QString Dropped = QStringLiteral("“%1”中不能有这些字符：%2 请删去后再保存。");
-const QString Characters = QStringLiteral(", ' % * ? < = > + !");
 const QString LookupGone = QStringLiteral("所选的“%1”已被删除，请重新选择“%2”后再保存。");
 const QString RecordGone = QStringLiteral("保存失败：这条记录已被其他工作站删除。请关闭窗口，刷新列表后再试。");
 const QString SaveRefused = QStringLiteral("保存失败：数据库没有接受这条记录，请检查后再保存。");
-const QString NotWhole = QStringLiteral("“%1”只能是 0 到 %2 之间的整数，请改正后再保存。");
 }   // namespace EntryTexts
 
-bool TextsStorable(std::initializer_list<TStoredText> fields, bool listSource)
+bool TextsStorable(std::initializer_list<TStoredText> fields)
 {
-    // The characters a list source drops from every value it stores.
-    static const QString dropped = QStringLiteral(",'%*?<=>+!");
     for (const TStoredText& f : fields) {
         if (!f.Edit)
             continue;
-        const QString text = f.Edit->text();
-        QString problem;
-        if (!Gbk::Fits(text))
-            problem = EntryTexts::NotGbk.arg(f.Edit->Caption());
-        else if (Gbk::ByteLength(text) > f.Bytes)
-            problem = EntryTexts::TooLong.arg(f.Edit->Caption()).arg(f.Bytes).arg(Gbk::ByteLength(text));
-        else if (listSource && std::any_of(text.begin(), text.end(), [](QChar c) { return dropped.contains(c); }))
-            problem = EntryTexts::Dropped.arg(f.Edit->Caption(), EntryTexts::Characters);
+        QString text, caption = f.Caption;
+        if (auto* e = qobject_cast<TLabeledEdit*>(f.Edit)) {
+            text = e->text();
+            if (caption.isEmpty())
+                caption = e->Caption();
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(f.Edit)) {
+            text = m->toPlainText();
+        }
+        const QString problem = TextRefusal(caption, text, f.Chars);
         if (problem.isEmpty())
             continue;
         ShowMsg(problem, Texts::CaptionWarning, TMsgIcon::Warning);
@@ -61,6 +54,17 @@ bool TextsStorable(std::initializer_list<TStoredText> fields, bool listSource)
         return false;
     }
     return true;
+}
+
+bool AmountTaken(TLabeledEdit* edit, qint64* value, TAmountRule rule)
+{
+    const QString problem = AmountRefusal(edit->Caption(), edit->text(), value, rule);
+    if (problem.isEmpty())
+        return true;
+    ShowMsg(problem, Texts::CaptionWarning, TMsgIcon::Warning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 QString LookupName(const TTriple* lookup, bool* exists)
@@ -233,8 +237,7 @@ TLabeledEdit* NewEdit(const QString& caption, QWidget* parent, int x, int y, int
 {
     auto* e = new TLabeledEdit(caption, parent);
     e->SetBounds(x, y, width, 22);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    Q_UNUSED(maxLength);   // checked on saving (TextsStorable), never by cutting what is typed
     return e;
 }
 

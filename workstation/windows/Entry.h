@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "DataHead.h"
 #include "WindowHead.h"
 
 #include <QApplication>
@@ -25,27 +26,27 @@ class TLabeledEdit;
 class TTriple;
 
 namespace EntryTexts {
-extern const QString NotGbk;   // "“%1”中有不能保存的字符（例如表情符号）…"
-extern const QString TooLong;   // "“%1”太长：最多 %2 个字节…"
-extern const QString Dropped;   // "“%1”中不能有这些字符：…"
-extern const QString Characters;   // , ' % * ? < = > + !
 extern const QString LookupGone;   // "所选的“%1”已被删除…"
 extern const QString RecordGone;   // the record edited was deleted by another desk
 extern const QString SaveRefused;   // the procedure took nothing, for no reason found
-extern const QString NotWhole;   // "“%1”只能是 0 到 %2 之间的整数…"
 }   // namespace EntryTexts
 
-// A field and the bytes of GBK text its column holds.
+// A field and the characters its column holds (0: no limit).
 struct TStoredText {
-    TLabeledEdit* Edit;
-    int Bytes;
+    QWidget* Edit;   // a TLabeledEdit, or a QPlainTextEdit with its caption
+    int Chars;
+    QString Caption = QString();   // for a field that carries none of its own
 };
 
-// True when every text can be stored exactly as typed: GBK holds it, it fits its column, and,
-// with listSource, it has none of the characters a list source would drop. Otherwise the user
-// is told about the first field that cannot, which gets the focus; nothing is cut or dropped
-// behind the user's back.
-bool TextsStorable(std::initializer_list<TStoredText> fields, bool listSource);
+// True when every text can be stored exactly as typed: GBK holds each character and it fits its
+// column (TextRefusal). Otherwise the user is told about the first field that cannot, naming it,
+// and it gets the focus; nothing is cut or dropped behind the user's back.
+bool TextsStorable(std::initializer_list<TStoredText> fields);
+
+// True when the field holds an amount or count by the one rule (AmountRefusal), with *value
+// set (cents; a whole count: the count); otherwise the user is told, naming the field, and it
+// gets the focus with its text selected.
+bool AmountTaken(TLabeledEdit* edit, qint64* value = nullptr, TAmountRule rule = {});
 
 // The name the lookup's ID stands for in its table, read from the program's pool; empty with
 // exists false when there is no such entry (or no ID).
@@ -88,7 +89,8 @@ QDateEdit* NewDatePicker(const QString& caption, QWidget* parent, int x, int y, 
 QDate StoredDate(const QString& text);
 QString ShortDateText(const QDate& date);   // yyyy-MM-dd, as the list sources read it back
 
-// A labelled edit taking at most maxLength characters (none when 0).
+// A labelled edit for a column of maxLength characters. The field takes any length: a paste
+// that were cut to fit would lose text silently; the save refuses a longer text instead.
 TLabeledEdit* NewEdit(const QString& caption, QWidget* parent, int x, int y, int width, int maxLength);
 // A lookup field on the dictionary dicName, in "宋体" of fontPixels, whose list borrows a data
 // set of the program's pool while it is open.

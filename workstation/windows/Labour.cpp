@@ -5,7 +5,6 @@
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "Gbk.h"
 #include "LabeledEdit.h"
 #include "ListGrid.h"
 #include "Product.h"
@@ -48,7 +47,6 @@ TfraLabour::TfraLabour(QWidget* parent)
     cmbItem = Choice(QStringLiteral("项目"), pnl1, 80, 8, 290);
     cmbItem->setEditable(true);
     cmbItem->setInsertPolicy(QComboBox::NoInsert);
-    cmbItem->lineEdit()->setMaxLength(ItemLength);
     cmbItem->completer()->setCompletionMode(QCompleter::PopupCompletion);
     cmbItem->completer()->setFilterMode(Qt::MatchContains);
     cmbWorker = Choice(QStringLiteral("维修工"), pnl1, 460, 8, 150);
@@ -246,8 +244,9 @@ bool TfraLabour::EntryValid(int row, QString* hours, QString* rate, QString* amo
     const QString item = cmbItem->currentText().trimmed();
     if (item.isEmpty())
         return refuse(QStringLiteral("工时第 %1 行没有填写项目，请填写或从工时项目中选择。").arg(row), cmbItem);
-    if (!Gbk::Fits(item))
-        return refuse(EntryTexts::NotGbk.arg(QStringLiteral("项目")), cmbItem);
+    const QString unfit = TextRefusal(QStringLiteral("项目"), item, ItemLength);
+    if (!unfit.isEmpty())
+        return refuse(unfit, cmbItem);
     qint64 h = -1, r = 0, a = 0;
     *hours = edtHours->text().trimmed();
     *rate = edtRate->text().trimmed();

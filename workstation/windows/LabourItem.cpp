@@ -78,8 +78,7 @@ bool TfrmLabourItem::Save()
 {
     if (IsCtrlEmpty({edtItemName}))
         return false;
-    if (!TextsStorable({{edtItemName, FList->MaxLengthOf("LABOUR_ITEM_NAME")}, {edtMemo, FList->MaxLengthOf("MEMO")}},
-                       true))
+    if (!TextsStorable({{edtItemName, FList->MaxLengthOf("LABOUR_ITEM_NAME")}, {edtMemo, FList->MaxLengthOf("MEMO")}}))
         return false;
     qint64 hours = 0, rate = 0;
     if (!Takes(ParseHours(edtHours->text(), edtHours->Caption(), &hours), edtHours))

@@ -52,7 +52,7 @@ bool TfrmPayMethod::Save()
 {
     if (IsCtrlEmpty({edtMethodName}))
         return false;
-    if (!TextsStorable({{edtMethodName, FList->MaxLengthOf("PAY_METHOD_NAME")}}, true))
+    if (!TextsStorable({{edtMethodName, FList->MaxLengthOf("PAY_METHOD_NAME")}}))
         return false;
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));

@@ -55,7 +55,6 @@ void TPayShareGrid::SetMethods(const QVector<TPayMethod>& methods)
     FMethods = methods;
     for (const TPayMethod& m : FMethods) {
         auto* e = new TLabeledEdit(m.Name, FRows);
-        e->setMaxLength(AmountLength);
         e->show();
         connect(e, &QLineEdit::textEdited, this, [this] { FTouched = true; });
         connect(e, &QLineEdit::textChanged, this, [this] {

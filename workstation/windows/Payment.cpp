@@ -283,12 +283,11 @@ bool TfrmPayment::Gather(bool settle, TCheckout* checkout)
         }
         return false;
     };
-    const QString mileage = edtMileage->text().trimmed();
-    if (!IsMileageText(mileage))
-        return refuse(EntryTexts::NotWhole.arg(QStringLiteral("里程"), QString(MileageDigits, QLatin1Char('9'))),
-                      edtMileage);
+    QString wrong = AmountRefusal(edtMileage->Caption(), edtMileage->text(), nullptr, MileageRule);
+    if (!wrong.isEmpty())
+        return refuse(wrong, edtMileage);
     qint64 discount = 0;
-    const QString wrong = ParseAmount(edtDiscount->text().trimmed(), QStringLiteral("优惠"), &discount);
+    wrong = ParseAmount(edtDiscount->text().trimmed(), QStringLiteral("优惠"), &discount);
     if (!wrong.isEmpty())
         return refuse(wrong, edtDiscount);
     const qint64 total = fraSales->TotalCents() + fraLabour->TotalCents();
@@ -298,7 +297,7 @@ bool TfrmPayment::Gather(bool settle, TCheckout* checkout)
     checkout->RepairId = FRepairId.toLongLong();
     checkout->OperatorId = Symbol.User.ID.toLongLong();
     checkout->Settle = settle;
-    checkout->Mileage = mileage;
+    checkout->Mileage = edtMileage->text().trimmed();
     checkout->Discount = CentsText(discount);
     checkout->NewParts = fraSales->Lines();
     checkout->NewLabour = fraLabour->Lines();

@@ -7,7 +7,6 @@
 #include "DataHead.h"
 #include "DataTool.h"
 #include "Entry.h"
-#include "Gbk.h"
 #include "LabeledEdit.h"
 #include "Money.h"
 #include "Product.h"
@@ -22,22 +21,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-const QString TfrmRepair::AmountNotNumber = QStringLiteral("数量或价格只能为数字！");
-const QString TfrmRepair::AmountNegative = QStringLiteral("金额不能为负数！");
-
 namespace {
 
-TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w, int maxLength)
+// Takes any length: a text longer than its column is refused on saving, naming the field,
+// never cut while typing or pasting.
+TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w)
 {
     auto* e = new TLabeledEdit(caption, parent);
     e->SetBounds(x, y, w, 22);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
     return e;
 }
-
-// The fault's limit in GBK bytes: the field takes no more, and never half a character.
-constexpr int FaultBytes = 512;
 
 }   // namespace
 
@@ -56,33 +49,33 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
     grp2 = new QGroupBox(QStringLiteral("送修登记"), this);
     grp2->setGeometry(8, 46, 631, 390);
 
-    // Rows: accepter, customer name, phone; car number, address; oil, quote, deposit; mileage,
-    // the deposit's method; memo; the fault description.
-    // The plate comes first: what the car has had before fills the customer's fields.
-    edtCarNo = Field(QStringLiteral("车牌号码"), grp2, 80, 28, 130, 32);
-    edtCarOwner = Field(QStringLiteral("客户姓名"), grp2, 290, 28, 120, 16);
-    edtPhone = Field(QStringLiteral("联系电话"), grp2, 490, 28, 125, 32);
+    // The plate comes first: what the car has had before fills the customer's fields. The name
+    // and the phone get half a row each, so a long name or "+86 138-0013-8000" shows whole; the
+    // address a row of its own.
+    edtCarNo = Field(QStringLiteral("车牌号码"), grp2, 80, 28, 130);
+    edtCarOwner = Field(QStringLiteral("客户姓名"), grp2, 290, 28, 325);
     trpAccepter = NewLookup(QStringLiteral("接车人"), QStringLiteral("EMPLOYEE"), grp2, 12, 68, 130, 15);
-    edtAddress = Field(QStringLiteral("联系地址"), grp2, 290, 68, 325, 128);
+    edtPhone = Field(QStringLiteral("联系电话"), grp2, 290, 68, 325);
+    edtAddress = Field(QStringLiteral("联系地址"), grp2, 80, 192, 535);
     lblHistory = new QLabel(grp2);
     lblHistory->setGeometry(80, 51, 200, 16);
     lblHistory->setFont(SongFont(12));
-    edtOil = Field(QStringLiteral("油箱油量"), grp2, 80, 112, 130, AmountLength);
-    edtQuote = Field(QStringLiteral("报价金额"), grp2, 290, 112, 120, AmountLength);
-    edtEarnest = Field(QStringLiteral("已付定金"), grp2, 490, 112, 125, AmountLength);
-    edtMileage = Field(QStringLiteral("里程"), grp2, 80, 152, 130, MileageDigits);
+    edtOil = Field(QStringLiteral("油箱油量"), grp2, 80, 112, 130);
+    edtQuote = Field(QStringLiteral("报价金额"), grp2, 290, 112, 120);
+    edtEarnest = Field(QStringLiteral("已付定金"), grp2, 490, 112, 125);
+    edtMileage = Field(QStringLiteral("里程"), grp2, 80, 152, 130);
     auto* km = new QLabel(QStringLiteral("公里"), grp2);
     km->setGeometry(214, 152, 40, 22);
     trpEarnestMethod = NewLookup(QStringLiteral("定金方式"), QStringLiteral("PAY_METHOD"), grp2, 428, 152, 103, 14);
     trpEarnestMethod->SetID(QString::number(CashMethodId));
     if (Pool && Pool->Connected())
         ShowStartingName(trpEarnestMethod);
-    edtMemo = Field(QStringLiteral("备注"), grp2, 80, 192, 535, 128);
+    edtMemo = Field(QStringLiteral("备注"), grp2, 80, 228, 535);
     lbl17 = new QLabel(QStringLiteral("故障描述"), grp2);
-    lbl17->setGeometry(12, 232, 64, 22);
+    lbl17->setGeometry(12, 264, 64, 22);
     lbl17->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mmoFault = new QPlainTextEdit(grp2);
-    mmoFault->setGeometry(80, 232, 535, 140);
+    mmoFault->setGeometry(80, 264, 535, 112);
     mmoFault->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoFault->setTabChangesFocus(true);
     NameAfterLabel(lbl17, mmoFault);
@@ -93,15 +86,15 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
 
     // The form's reading order: row by row, left to right.
     QWidget::setTabOrder(edtCarNo, edtCarOwner);
-    QWidget::setTabOrder(edtCarOwner, edtPhone);
-    QWidget::setTabOrder(edtPhone, trpAccepter);
-    QWidget::setTabOrder(trpAccepter, edtAddress);
-    QWidget::setTabOrder(edtAddress, edtOil);
+    QWidget::setTabOrder(edtCarOwner, trpAccepter);
+    QWidget::setTabOrder(trpAccepter, edtPhone);
+    QWidget::setTabOrder(edtPhone, edtOil);
     QWidget::setTabOrder(edtOil, edtQuote);
     QWidget::setTabOrder(edtQuote, edtEarnest);
     QWidget::setTabOrder(edtEarnest, edtMileage);
     QWidget::setTabOrder(edtMileage, trpEarnestMethod);
-    QWidget::setTabOrder(trpEarnestMethod, edtMemo);
+    QWidget::setTabOrder(trpEarnestMethod, edtAddress);
+    QWidget::setTabOrder(edtAddress, edtMemo);
     QWidget::setTabOrder(edtMemo, mmoFault);
     QWidget::setTabOrder(mmoFault, chkPrint);
 
@@ -110,18 +103,6 @@ TfrmRepair::TfrmRepair(TRepair* list, bool edit, QWidget* parent)
 
     connect(dtbRepair, &TDataToolBar::OnClick, this, Guarded(this, &TfrmRepair::dtbRepairClick));
     connect(edtCarNo, &QLineEdit::editingFinished, this, Guarded(this, &TfrmRepair::edtCarNoExit));
-    connect(mmoFault, &QPlainTextEdit::textChanged, this, [this] {
-        // Kept within what the column holds, cut at a character's start.
-        const QString t = mmoFault->toPlainText();
-        if (Gbk::ByteLength(t) > FaultBytes) {
-            const QString cut = Gbk::CutToBytes(t, FaultBytes);
-            const QSignalBlocker block(mmoFault);
-            mmoFault->setPlainText(cut);
-            QTextCursor c = mmoFault->textCursor();
-            c.movePosition(QTextCursor::End);
-            mmoFault->setTextCursor(c);
-        }
-    });
 
     if (edit && FList)
         FillFromRecord();
@@ -175,36 +156,31 @@ void TfrmRepair::edtCarNoExit()
 
 bool TfrmRepair::AmountsValid()
 {
-    for (TLabeledEdit* e : {edtOil, edtQuote, edtEarnest}) {
-        const bool number = IsAmountText(e->text());
-        if (!number || IsNegativeAmount(e->text())) {
-            ShowMsg(number ? AmountNegative : AmountNotNumber, Texts::CaptionWarning, TMsgIcon::Warning);
-            e->setFocus();
-            e->selectAll();
+    // An order often has no oil reading, quote or deposit yet: empty stands for 0 there. An
+    // empty mileage stays unknown.
+    TAmountRule amount;
+    amount.EmptyIsZero = true;
+    for (TLabeledEdit* e : {edtOil, edtQuote, edtEarnest})
+        if (!AmountTaken(e, nullptr, amount))
             return false;
-        }
-    }
-    // The deposit is money taken: the bills' rule (two decimals at most) applies to it.
-    qint64 cents = 0;
-    QString wrong = ParseAmount(edtEarnest->text().trimmed().remove(QLatin1Char(',')), edtEarnest->Caption(), &cents);
-    TLabeledEdit* field = edtEarnest;
-    if (wrong.isEmpty() && !IsMileageText(edtMileage->text())) {
-        wrong = EntryTexts::NotWhole.arg(edtMileage->Caption(), QString(MileageDigits, QLatin1Char('9')));
-        field = edtMileage;
-    }
-    if (wrong.isEmpty())
-        return true;
-    ShowMsg(wrong, Texts::CaptionWarning, TMsgIcon::Warning);
-    field->setFocus();
-    field->selectAll();
-    return false;
+    return AmountTaken(edtMileage, nullptr, MileageRule);
+}
+
+bool TfrmRepair::TextsValid()
+{
+    return TextsStorable({{edtCarOwner, FList->MaxLengthOf(QStringLiteral("CAR_OWNER"))},
+                          {edtPhone, FList->MaxLengthOf(QStringLiteral("PHONE"))},
+                          {edtCarNo, FList->MaxLengthOf(QStringLiteral("CAR_NO"))},
+                          {edtAddress, FList->MaxLengthOf(QStringLiteral("ADDRESS"))},
+                          {edtMemo, FList->MaxLengthOf(QStringLiteral("MEMO"))},
+                          {mmoFault, FList->MaxLengthOf(QStringLiteral("FAULT")), lbl17->text()}});
 }
 
 bool TfrmRepair::Save()
 {
     if (IsCtrlEmpty({edtCarOwner, edtPhone}))
         return false;
-    if (!AmountsValid() || !LookupStillThere(trpEarnestMethod))
+    if (!TextsValid() || !AmountsValid() || !LookupStillThere(trpEarnestMethod))
         return false;
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FOrderId));

@@ -46,14 +46,12 @@ public:
     // The plate's earlier orders fill the customer fields still empty (a new order only).
     void edtCarNoExit();
 
-    static const QString AmountNotNumber;   // "数量或价格只能为数字！"
-    static const QString AmountNegative;
-
 private:
     void FillFromRecord();
-    // False, with the field focused and the user told, when an amount is no number, or the
-    // mileage no whole number.
+    // False, with the field focused and the user told naming it, when an amount or the
+    // mileage breaks the rule of amounts, or a text cannot be stored whole.
     bool AmountsValid();
+    bool TextsValid();
     // True when the order was saved (and the window is to close).
     bool Save();
     // The ticket of the order just saved, numbered by its ID.

@@ -15,7 +15,7 @@
 namespace {
 
 // TB_REPAIR_REVERSAL.REASON keeps this many GBK bytes.
-constexpr int ReasonBytes = 128;
+constexpr int ReasonChars = 128;
 
 }   // namespace
 
@@ -38,7 +38,7 @@ TfrmReverse::TfrmReverse(QWidget* parent)
     edtCarOwner = shown(QStringLiteral("车主"), left, 52, narrow);
     edtDue = shown(QStringLiteral("应收"), left, 88, narrow);
     edtPaid = shown(QStringLiteral("已收"), right, 88, narrow);
-    edtReason = NewEdit(QStringLiteral("反结账原因"), this, left, 128, wide, ReasonBytes);
+    edtReason = NewEdit(QStringLiteral("反结账原因"), this, left, 128, wide, ReasonChars);
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setGeometry(left + 60, 180, 80, 28);
@@ -82,7 +82,7 @@ bool TfrmReverse::Reverse()
         return false;
     if (IsCtrlEmpty({edtReason}))
         return false;
-    if (!TextsStorable({{edtReason, ReasonBytes}}, false))
+    if (!TextsStorable({{edtReason, ReasonChars}}))
         return false;
     try {
         ReverseCheckout(*Pool, FId, edtReason->text().trimmed(), Symbol.User.ID.toLongLong());

@@ -44,8 +44,7 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
 {
     auto* e = new TLabeledEdit(caption, parent);
     e->SetBounds(x, y, w, 22);
-    e->setMaxLength(16);
-    e->setText(text);
+    e->setText(text);   // any length: an amount cut to fit would be another amount
     return e;
 }
 
@@ -346,7 +345,7 @@ bool TfraSales::PartSuffices(qint64 part, qint64 count, int skipRow)
 bool TfraSales::EntryValid()
 {
     for (TLabeledEdit* e : {edtOutCount, edtOutPrice}) {
-        const QString wrong = e == edtOutCount ? CountProblem(e->text()) : PriceProblem(e->text());
+        const QString wrong = e == edtOutCount ? CountProblem(e->text(), e->Caption()) : PriceProblem(e->text(), e->Caption());
         if (!wrong.isEmpty()) {
             ShowWarning(wrong);
             e->setFocus();

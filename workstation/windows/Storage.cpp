@@ -25,7 +25,6 @@ const QString TfrmStorage::LineNotAdded =
 namespace {
 
 constexpr int RowHeight = 16;
-constexpr int EntryLength = 16;
 
 // The lines' columns.
 enum { LineId, LineName, LineCount, LineInPrice, LineReferPrice, LineUnit, LineStandard, LineColumns };
@@ -53,8 +52,7 @@ TLabeledEdit* Field(const QString& caption, QWidget* parent, int x, int y, int w
 {
     auto* e = new TLabeledEdit(caption, parent);
     e->SetBounds(x, y, w, 22);
-    e->setMaxLength(EntryLength);
-    e->setText(text);
+    e->setText(text);   // any length: an amount cut to fit would be another amount
     return e;
 }
 
@@ -283,17 +281,12 @@ bool TfrmStorage::AddToList()
 {
     if (FReadOnly)
         return false;
-    struct TCheck {
-        TLabeledEdit* Edit;
-        QString (*Problem)(const QString&);
-    };
-    for (const TCheck& check :
-         {TCheck{edtInCount, &CountProblem}, TCheck{edtInPrice, &PriceProblem}, TCheck{edtReferPrice, &PriceProblem}}) {
-        const QString wrong = check.Problem(check.Edit->text());
+    for (TLabeledEdit* e : {edtInCount, edtInPrice, edtReferPrice}) {
+        const QString wrong = e == edtInCount ? CountProblem(e->text(), e->Caption()) : PriceProblem(e->text(), e->Caption());
         if (!wrong.isEmpty()) {
             ShowMsg(wrong, Texts::CaptionWarning, TMsgIcon::Warning);
-            check.Edit->setFocus();
-            check.Edit->selectAll();
+            e->setFocus();
+            e->selectAll();
             return false;
         }
     }

@@ -32,12 +32,9 @@ TfrmSupplier::TfrmSupplier(TSupplier* list, bool edit, QWidget* parent)
     const int left = 84, wide = 380;
     edtSuppierName = NewEdit(QStringLiteral("单位名称"), pnlEmployee, left, 16, wide, 64);
     edtPhone = NewEdit(QStringLiteral("联系电话"), pnlEmployee, left, 60, 140, 32);
-    // The column keeps 16 bytes: the field takes no more characters, and a longer Chinese
-    // text is refused at the save instead of being cut.
+    // A longer text is refused at the save, naming the field, instead of being cut.
     edtContactor = NewEdit(QStringLiteral("联系人"), pnlEmployee, 324, 60, 140, FList->MaxLengthOf("CONTACTOR"));
-    edtContactor->setToolTip(QStringLiteral("最多 %1 个字节（%2 个汉字）")
-                                 .arg(FList->MaxLengthOf("CONTACTOR"))
-                                 .arg(FList->MaxLengthOf("CONTACTOR") / 2));
+    edtContactor->setToolTip(QStringLiteral("最多 %1 个字").arg(FList->MaxLengthOf("CONTACTOR")));
     edtMainProduct = NewEdit(QStringLiteral("主营产品"), pnlEmployee, left, 104, wide, 64);
     edtAddress = NewEdit(QStringLiteral("联系地址"), pnlEmployee, left, 148, wide, 64);
     edtMemo = NewEdit(QStringLiteral("备注"), pnlEmployee, left, 192, wide, 128);
@@ -86,8 +83,7 @@ bool TfrmSupplier::Save()
                         {edtContactor, FList->MaxLengthOf("CONTACTOR")},
                         {edtMainProduct, FList->MaxLengthOf("MAIN_PRODUCT")},
                         {edtAddress, FList->MaxLengthOf("ADDRESS")},
-                        {edtMemo, FList->MaxLengthOf("MEMO")}},
-                       true))
+                        {edtMemo, FList->MaxLengthOf("MEMO")}}))
         return false;
     FList->ClearValues();
     FList->SetValue(QStringLiteral("ID"), QString::number(FId));

@@ -13,13 +13,11 @@
 
 namespace {
 
-TLabeledEdit* Field(const QString& caption, QWidget* parent, int y, int maxBytes)
+// Takes any length: the save refuses a text longer than its column, rather than cutting it.
+TLabeledEdit* Field(const QString& caption, QWidget* parent, int y)
 {
     auto* e = new TLabeledEdit(caption, parent);
     e->SetBounds(76, y, 216, 22);
-    // No more characters than the column has bytes; the byte count itself is checked on save,
-    // where the user is told rather than the text being cut.
-    e->setMaxLength(maxBytes);
     return e;
 }
 
@@ -41,10 +39,10 @@ TfrmTheUnit::TfrmTheUnit(QWidget* parent)
     pnlTheUnit->setFrameShadow(QFrame::Sunken);
     pnlTheUnit->setGeometry(6, 50, 304, 157);
 
-    edtName = Field(QStringLiteral("单位名称"), pnlTheUnit, 14, TheUnitNameBytes);
-    edtPerInChar = Field(QStringLiteral("负责人"), pnlTheUnit, 49, PerInCharBytes);
-    edtPhone = Field(QStringLiteral("联系电话"), pnlTheUnit, 84, TheUnitPhoneBytes);
-    edtAddress = Field(QStringLiteral("联系地址"), pnlTheUnit, 119, TheUnitAddressBytes);
+    edtName = Field(QStringLiteral("单位名称"), pnlTheUnit, 14);
+    edtPerInChar = Field(QStringLiteral("负责人"), pnlTheUnit, 49);
+    edtPhone = Field(QStringLiteral("联系电话"), pnlTheUnit, 84);
+    edtAddress = Field(QStringLiteral("联系地址"), pnlTheUnit, 119);
     QWidget::setTabOrder(edtName, edtPerInChar);
     QWidget::setTabOrder(edtPerInChar, edtPhone);
     QWidget::setTabOrder(edtPhone, edtAddress);
@@ -72,11 +70,10 @@ bool TfrmTheUnit::Save()
     // SaveTheUnit refuses too; asked here first to say it kindly, with what was typed kept.
     if (!CheckRight(TFunction::TheUnit, rtAlter))
         return false;
-    if (!TextsStorable({{edtName, TheUnitNameBytes},
-                        {edtPerInChar, PerInCharBytes},
-                        {edtPhone, TheUnitPhoneBytes},
-                        {edtAddress, TheUnitAddressBytes}},
-                       false))
+    if (!TextsStorable({{edtName, TheUnitNameChars},
+                        {edtPerInChar, PerInCharChars},
+                        {edtPhone, TheUnitPhoneChars},
+                        {edtAddress, TheUnitAddressChars}}))
         return false;
     TTheUnit unit;
     unit.TheUnitName = edtName->text();

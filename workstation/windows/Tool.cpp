@@ -74,20 +74,11 @@ void TfrmTool::FillFromRecord()
 
 bool TfrmTool::CountValid()
 {
-    // The list keeps the count as a text of at most its column's length: anything else would
-    // be cut or read as 0 without a word.
-    const int digits = FList->MaxLengthOf("TOOL_COUNT");
-    const QString t = edtToolCount->text().trimmed();
-    bool number = t.isEmpty();
-    if (!number && t.size() <= digits)
-        number = std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    if (number)
-        return true;
-    ShowMsg(EntryTexts::NotWhole.arg(edtToolCount->Caption(), QString(digits, QLatin1Char('9'))),
-            Texts::CaptionWarning, TMsgIcon::Warning);
-    edtToolCount->setFocus();
-    edtToolCount->selectAll();
-    return false;
+    // A whole count of at most the column's digits; empty (no count kept) stands for 0.
+    TAmountRule count = WholeCount;
+    count.EmptyIsZero = true;
+    count.Most = 99999999;
+    return AmountTaken(edtToolCount, nullptr, count);
 }
 
 bool TfrmTool::Save()
@@ -97,8 +88,7 @@ bool TfrmTool::Save()
     if (!TextsStorable({{edtToolName, FList->MaxLengthOf("TOOL_NAME")},
                         {edtManufacturer, FList->MaxLengthOf("MANUFACTURER")},
                         {edtAfterMarketPhone, FList->MaxLengthOf("AFTERMARKET_PHONE")},
-                        {edtMemo, FList->MaxLengthOf("MEMO")}},
-                       true))
+                        {edtMemo, FList->MaxLengthOf("MEMO")}}))
         return false;
     if (!CountValid())
         return false;

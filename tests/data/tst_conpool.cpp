@@ -383,9 +383,9 @@ private slots:
     {
         TConPool pool;
         pool.Open(FDb->Location());
-        const QString name = QStringLiteral("欧阳诸葛司马上官东方皇甫尉迟公羊");   // 16 characters
-        QCOMPARE(name.size(), 16);
-        QCOMPARE(Gbk::ByteLength(name), 32);
+        const QString name = QStringLiteral("欧阳诸葛司马上官东方皇甫尉迟公羊").repeated(2);   // 32 characters
+        QCOMPARE(name.size(), 32);
+        QCOMPARE(Gbk::ByteLength(name), 64);
         TSQLQuery* q = pool.GetQuery();
         q->SetSQL(QStringLiteral("INSERT INTO TB_REPAIR (CAR_OWNER) VALUES (?) RETURNING ID"));
         q->SetParams({TFbValue::FromText(name)});
@@ -400,7 +400,7 @@ private slots:
                       {TFbValue::FromInt(id)})
                      .At(0, 0)
                      .AsInt64(),
-                 32);
+                 64);
         // One character more does not fit and is refused, not cut.
         q->SetParams({TFbValue::FromText(name + QStringLiteral("甲"))});
         QVERIFY_THROWS_EXCEPTION(TFbError, q->Open());

@@ -191,12 +191,18 @@ private slots:
         r.SetValue(QStringLiteral("CAR_NO"), QStringLiteral("京A'12345"));
         r.SetValue(QStringLiteral("CAR_OWNER"), QStringLiteral("张三"));
         r.SetValue(QStringLiteral("PHONE"), QStringLiteral("13800000000"));
-        r.SetValue(QStringLiteral("OIL"), QStringLiteral("abc"));
         r.SetValue(QStringLiteral("EARNEST"), QStringLiteral("100.5"));
-        r.SetValue(QStringLiteral("QUOTE"), QStringLiteral("inf"));
         r.SetValue(QStringLiteral("FAULT"), QStringLiteral("刹车异响"));
         r.SetKey(QStringLiteral("OPERATOR_NAME"), QStringLiteral("1"));
         const qint64 before = Count(QStringLiteral("SELECT GEN_ID(GEN_REPAIR_ID, 0) FROM RDB$DATABASE"));
+        // An amount that is no number is refused before anything is written, never stored as 0.
+        for (const auto& [field, text] : {std::pair{"OIL", "abc"}, std::pair{"QUOTE", "inf"}}) {
+            r.SetValue(QString::fromLatin1(field), QString::fromLatin1(text));
+            QVERIFY_THROWS_EXCEPTION(TValueRefused, Run(r, TExecMode::New));
+            r.SetValue(QString::fromLatin1(field), QString());
+        }
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM TB_REPAIR WHERE CAR_OWNER = '张三'")), 0);
+        QCOMPARE(Count(QStringLiteral("SELECT GEN_ID(GEN_REPAIR_ID, 0) FROM RDB$DATABASE")), before);
         QVERIFY(Run(r, TExecMode::New).Success);
         TFbResult row =
             Peek(QStringLiteral("SELECT ID, CAR_NO, OIL, EARNEST, QUOTE, ACCEPTER_ID, OPERATOR_ID, FAULT, IS_PAY "
@@ -204,10 +210,10 @@ private slots:
         QCOMPARE(row.RowCount(), 1);
         const qint64 id = row.At(0, 0).AsInt64();
         QCOMPARE(id, before + 1);   // the generator's key
-        QCOMPARE(row.At(0, 1).AsString(), QStringLiteral("京A12345"));
-        QCOMPARE(row.At(0, 2).AsString(), QStringLiteral("0.00"));   // "abc"
+        QCOMPARE(row.At(0, 1).AsString(), QStringLiteral("京A'12345"));   // kept whole: values are bound
+        QCOMPARE(row.At(0, 2).AsString(), QStringLiteral("0.00"));   // empty
         QCOMPARE(row.At(0, 3).AsString(), QStringLiteral("100.50"));
-        QCOMPARE(row.At(0, 4).AsString(), QStringLiteral("0.00"));   // not a finite number
+        QCOMPARE(row.At(0, 4).AsString(), QStringLiteral("0.00"));
         QCOMPARE(row.At(0, 5).AsInt64(), 0);   // no accepter chosen
         QCOMPARE(row.At(0, 6).AsInt64(), 1);
         QCOMPARE(row.At(0, 7).AsString(), QStringLiteral("刹车异响"));

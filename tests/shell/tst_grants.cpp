@@ -113,11 +113,12 @@ private slots:
               "INSERT INTO TB_COMMODITY (COMMODITY_NAME, UNIT_ID, STANDARD_ID) VALUES ('机油滤清器', 1, 1)",
               "INSERT INTO TB_TOOL (TOOL_NAME) VALUES ('千斤顶')",
               "INSERT INTO TB_LABOUR_ITEM (LABOUR_ITEM_NAME, HOURS, RATE) VALUES ('常规保养', 1, 80)",
-              // The first order is open: a settled one is neither edited nor deleted.
+              // The newest order, first in the list, is open: a settled one is neither edited nor
+              // deleted.
               "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, ACCEPTER_ID, OPERATOR_ID, IS_PAY) VALUES "
-              "('京A00001', '王先生', '139', 1, 1, 0)",
+              "('京A00002', '李女士', '138', 1, 1, 1)",
               "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, ACCEPTER_ID, OPERATOR_ID, IS_PAY) VALUES "
-              "('京A00002', '李女士', '138', 1, 1, 1)"})
+              "('京A00001', '王先生', '139', 1, 1, 0)"})
             Pool->Execute(QString::fromUtf8(sql));
         TStorageBill in;
         in.BuyerId = Clerk;

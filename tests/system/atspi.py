@@ -1,4 +1,5 @@
 """Drives the real programs through the accessibility tree, by the captions a user reads."""
+import re
 import time
 
 import pyatspi
@@ -32,9 +33,28 @@ def application(name_part):
     return None
 
 
+def _plain(text):
+    """A caption as read, without its mnemonic ("是(&Y)", "文件名称(N)") or closing colon."""
+    text = re.sub(r"\(&?[A-Za-z]\)", "", text or "").replace("&", "")
+    return text.rstrip(":：").strip()
+
+
+# Qt's own buttons and labels read in Chinese once its translations are loaded; a test may
+# still name them as the English ones.
+QT_WORDS = {"OK": ("OK", "确定"), "Yes": ("Yes", "是"), "No": ("No", "否"), "Cancel": ("Cancel", "取消"),
+            "File name:": ("File name", "文件名称", "文件名")}
+
+
+def _names(name):
+    if name is None:
+        return None
+    return {_plain(n) for n in QT_WORDS.get(name, (name,))}
+
+
 def find(root, role=None, name=None, showing=False):
     """The first descendant with that role name and accessible name (either may be None)."""
     found = []
+    names = _names(name)
 
     def walk(node, depth):
         if node is None or found or depth > 25:
@@ -43,7 +63,7 @@ def find(root, role=None, name=None, showing=False):
             r, n = node.getRoleName(), node.name
         except Exception:
             return
-        if (role is None or r == role) and (name is None or n == name):
+        if (role is None or r == role) and (names is None or _plain(n) in names):
             if not showing or node.getState().contains(pyatspi.STATE_SHOWING):
                 found.append(node)
                 return

@@ -274,7 +274,8 @@ def grant_rights(main):
                         lambda: table.getAccessibleAt(row, col) if table.getAccessibleAt(row, col).getState().contains(
                             pyatspi.STATE_SHOWING) else None)
         click(cell, double=True)
-        wait("the grant at %d,%d" % (row, col), lambda: table.getAccessibleAt(row, col).name == "1")
+        wait("the grant at %d,%d" % (row, col),
+             lambda: table.getAccessibleAt(row, col).getState().contains(pyatspi.STATE_CHECKED))
     shot("rights")
     click(button(rights, "保存"))
     dismiss("提示", "操作成功！")
@@ -340,16 +341,11 @@ def register_order(main):
     set_text(field(repair, "客户姓名"), OWNER)
     set_text(field(repair, "联系电话"), "13912345678")
     set_text(field(repair, "车牌号码"), PLATE)
-    set_text(field(repair, "报价金额"), "1,200")
+    set_text(field(repair, "报价金额"), "1200")
     set_text(field(repair, "故障描述"), "发动机异响，左前轮胎磨损")
-    # The accepter from the lookup's list: its button is the field's right end.
+    # The accepter starts at the clerk logged in.
     accepter = wait("the field 接车人", lambda: find(repair, name="接车人", showing=True))
-    e = accepter.queryComponent().getExtents(0)
-    subprocess.run(["xdotool", "mousemove", str(e.x + e.width - e.height // 2), str(e.y + e.height // 2),
-                    "click", "1"], check=True)
-    cell = wait("the accepter list", lambda: find(repair, role="table cell", name="管理员", showing=True))
-    click(cell, double=True)
-    wait("the chosen accepter", lambda: accepter.description == "管理员")
+    wait("the clerk as accepter", lambda: accepter.description == CLERK)
     click(button(repair, "保存"))
     gone(APP, "送修登记")
 
@@ -369,7 +365,7 @@ def main():
     ticket = os.environ["E2E_TICKET"]
     wait("the ticket " + ticket, lambda: os.path.exists(ticket) and os.path.getsize(ticket) > 0)
     text = subprocess.run(["pdftotext", "-layout", ticket, "-"], capture_output=True, text=True).stdout
-    for want in (OWNER, PLATE, "接车人：管理员", "报价金额：1,200"):
+    for want in (OWNER, PLATE, "接车人：" + CLERK, "报价金额：1200"):
         if want not in text:
             raise Failure("the ticket lacks %r:\n%s" % (want, text))
     stock_in(main_window)   # the parts made above are found by its search

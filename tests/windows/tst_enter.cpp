@@ -137,9 +137,10 @@ private slots:
         QTest::newRow("TfrmSupplier") << "供应商"
                                       << "单位名称"
                                       << "联系电话";
+        // Row by row: the plate and the name, then the accepter and the phone.
         QTest::newRow("TfrmRepair") << "送修登记"
                                     << "客户姓名"
-                                    << "联系电话";
+                                    << "接车人";
         // The fault takes no line break from Enter.
         QTest::newRow("TfrmRepair fault") << "送修登记"
                                           << "故障描述"

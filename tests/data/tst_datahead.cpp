@@ -164,9 +164,8 @@ private slots:
             QCOMPARE(shown(), expected(page));
         }
         // Every record once, in order, for the export.
-        TDataSetLoan other(&Db.Pool());
         QStringList all;
-        d->ReadEveryRow(other.get(), [&all](const QStringList& texts) {
+        d->ForEachRow([&all](const QStringList& texts) {
             all << texts.first();
             return true;
         }, 7);

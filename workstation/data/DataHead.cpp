@@ -489,37 +489,6 @@ int TData::RowOfKey(qint64 key) const
     return 0;
 }
 
-void TData::ReadEveryRow(TDataSet* set, const std::function<bool(const QStringList& texts)>& row, int batchSize) const
-{
-    if (!set || set == DataSet || batchSize < 1)
-        return;
-    TPlace place;
-    for (;;) {
-        TFbResult r = ReadAfter(set, place, true, batchSize);
-        const int n = qMin(r.RowCount(), batchSize);
-        const bool more = r.RowCount() > batchSize;
-        set->Assign(std::move(r));
-        for (int i = 0; i < n; ++i) {
-            set->SetRecNo(i + 1);
-            QStringList texts;
-            for (const TRecInfo& col : Columns)
-                if (col.Visible)
-                    texts << FieldText(*set, col.FieldName);
-            if (!row(texts)) {
-                set->Close();
-                return;
-            }
-        }
-        if (!more || n == 0)
-            break;
-        const TFbResult& got = set->Result();
-        place.Start = false;
-        place.Value = got.At(n - 1, got.ColumnIndex(SortColumn()));
-        place.Key = got.At(n - 1, got.ColumnIndex(KeyField));
-    }
-    set->Close();
-}
-
 // ---- What the grid shows ----------------------------------------------------------------
 
 QVector<TData::TGridColumn> TData::GridColumns() const
@@ -739,14 +708,14 @@ void TData::AddText(TStoredProc* proc, const QString& fieldName) const
 
 void TData::AddInteger(TStoredProc* proc, const QString& fieldName) const
 {
-    const QString v = GetValue(fieldName).trimmed();
-    bool ok = v.isEmpty();
-    if (!ok)
-        v.toInt(&ok);
-    if (!ok) {
-        const TRecInfo* c = Column(fieldName);
-        throw TValueRefused(QStringLiteral("%1 只能是整数：%2").arg(c ? c->Caption : fieldName, v));
-    }
+    // Codes and counts: the amount rule for whole numbers, an empty text standing for 0.
+    const TRecInfo* c = Column(fieldName);
+    TAmountRule rule;
+    rule.Whole = true;
+    rule.EmptyIsZero = true;
+    const QString wrong = AmountRefusal(c ? c->Caption : fieldName, GetValue(fieldName), nullptr, rule);
+    if (!wrong.isEmpty())
+        throw TValueRefused(wrong);
     AddInput(proc, TFieldType::ftInteger, fieldName, TFbValue::FromInt(IntValue(fieldName)));
 }
 

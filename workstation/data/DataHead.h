@@ -213,13 +213,6 @@ public:
     // list's own data set; the page shown is put back afterwards. For the export. Throws TFbError.
     bool ForEachRow(const std::function<bool(const QStringList&)>& each, int batchSize = 500);
 
-    // Every record of the list (base, filter, order; not only the page shown), read by key in
-    // batches of batchSize on dataSet, which must not be the list's own: row gets the texts of
-    // the visible columns, as PageRows gives them; returning false stops the reading. The
-    // list's own page is not touched. Throws TFbError.
-    void ReadEveryRow(TDataSet* dataSet, const std::function<bool(const QStringList& texts)>& row,
-                      int batchSize = 500) const;
-
     // The list text (base SELECT and filter, no order, no paging), the same in the list's
     // order, and the count text.
     QString ListSQL() const;

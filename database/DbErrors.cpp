@@ -89,6 +89,9 @@ const TRuleText RuleTexts[] = {
     {"E_MONEY_ROW_FIXED", "收款、退款和反结账记录保存后不能修改或删除。要更正，请另做一笔退款或反结账。"},
     {"E_LOG_ROW_FIXED", "操作日志只能查看，不能修改或删除。"},
     {"E_CORRECTION_ROW_FIXED", "作废和退货记录保存后不能修改或删除。"},
+    {"E_SESSION_ENDED", "您的权限已变更，请重新登录。"},
+    {"E_NO_RIGHT", "权限不足！"},
+    {"E_PAID_NOT_PAYMENTS", "维修单的已收金额只能由收款和退款记录得出，不能直接修改。"},
 };
 
 // The server's own failures: by GDS code, or by the words of its text where a service gives

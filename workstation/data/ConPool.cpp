@@ -175,6 +175,7 @@ void TConPool::Open(const QString& location)
     FConnection.Attach(location, FUser, FPassword);   // throws; nothing changed then
     FLocation = location;
     FLost = false;
+    FSessionToken.clear();   // a login belongs to the attachment it was made on
     FTransaction.reset();
     FSlots.clear();
     FSlots.resize(InitialSlotCount);
@@ -342,4 +343,19 @@ void TConPool::ReattachIfLost()
     FConnection.Detach();
     FConnection.Attach(FLocation, FUser, FPassword);   // throws while the server is away
     FLost = false;
+    PutSessionToken();
+}
+
+void TConPool::SetSessionToken(const QString& token)
+{
+    FSessionToken = token;
+    if (Connected())
+        PutSessionToken();
+}
+
+void TConPool::PutSessionToken()
+{
+    // The session's context lives as long as the attachment; the token itself is the proof.
+    FConnection.Execute(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'TW_SESSION', ?) FROM RDB$DATABASE"),
+                        {FSessionToken.isEmpty() ? TFbValue() : TFbValue::FromText(FSessionToken)}, FTransaction.get());
 }

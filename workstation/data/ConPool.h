@@ -214,6 +214,11 @@ public:
     // his rights and sign the operation log with him. Nobody until set.
     void SetOperator(const TOperator& op) { FOperator = op; }
     const TOperator& Operator() const { return FOperator; }
+    // The database's session of the login (SP_LOGIN's token): put on this attachment now and
+    // on every attachment made anew, so that the database's checks know who works here.
+    // Empty ends it on the client side.
+    void SetSessionToken(const QString& token);
+    bool HasSession() const { return !FSessionToken.isEmpty(); }
     void Close();
     bool Connected() const { return FConnection.Attached(); }
     QString Location() const { return FConnection.Location(); }
@@ -259,11 +264,13 @@ private:
     void NoteError(const TFbError& e);
     void BeginTransaction();
     void ReattachIfLost();
+    void PutSessionToken();
 
     TFbConnection FConnection;
     QString FUser;   // the account attached with
     QString FPassword;
     TOperator FOperator;
+    QString FSessionToken;
     QString FLocation;   // where Open attached, for attaching again
     bool FLost = false;   // the attachment was found gone
     bool FShrinking = false;

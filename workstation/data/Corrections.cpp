@@ -135,8 +135,7 @@ qint64 WriteRefund(TConPool& pool, const TFbValue& repairId, const TFbValue& bil
                    const TFbValue& refundOf, const QString& memo)
 {
     const TFbResult r = pool.Execute(
-        QStringLiteral("INSERT INTO TB_PAYMENT (REPAIR_ID, SALES_BILL_NO, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, MEMO, "
-                       "REFUND_OF) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
+        QStringLiteral("EXECUTE PROCEDURE SP_PAYMENT_ADD(?, ?, ?, ?, ?, ?, ?, ?)"),
         {repairId, billNo, I(int(TPayKind::Refund)), I(methodId), Money(-cents), I(pool.Operator().Id),
          TFbValue::FromText(memo), refundOf});
     return r.At(0, 0).AsInt64();
@@ -196,7 +195,7 @@ TSalesVoided VoidSalesBill(TConPool& pool, qint64 billNo, const QString& reason)
                         throw TBillRefused(LotCarriedText(line) + QStringLiteral("这张销售单不能作废。"));
                     back += line.Left();
                 }
-                pool.Execute(QStringLiteral("INSERT INTO TB_SALES_VOID (BILL_NO, EMPLOYEE_ID, REASON) VALUES (?, ?, ?)"),
+                pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_SALES_VOID_ADD(?, ?, ?)"),
                              {I(billNo), I(pool.Operator().Id), TFbValue::FromText(why)});
                 for (const TReturnableLine& line : lines)
                     if (line.Left() > 0)
@@ -290,8 +289,7 @@ TReturnSaved ReturnSales(TConPool& pool, const TSalesReturn& r)
                 const qint64 amount = price * it.value();
                 saved.AmountCents += amount;
                 const TFbResult row = pool.Execute(
-                    QStringLiteral("INSERT INTO TB_SALES_RETURN (SALES_ID, RETURN_COUNT, AMOUNT, EMPLOYEE_ID, REASON) "
-                                   "VALUES (?, ?, ?, ?, ?) RETURNING ID"),
+                    QStringLiteral("EXECUTE PROCEDURE SP_SALES_RETURN_ADD(?, ?, ?, ?, ?)"),
                     {I(it.key()), I(it.value()), Money(amount), I(pool.Operator().Id), TFbValue::FromText(why)});
                 saved.ReturnIds.push_back(row.At(0, 0).AsInt64());
                 PutBackOnLot(pool, line.StockId, it.value());
@@ -424,7 +422,7 @@ TStorageBill VoidStorageBill(TConPool& pool, qint64 billNo, const QString& reaso
                                             .arg(billNo)
                                             .arg(used.join(QStringLiteral("；"))),
                                         lines);
-                pool.Execute(QStringLiteral("INSERT INTO TB_STORAGE_VOID (BILL_NO, EMPLOYEE_ID, REASON) VALUES (?, ?, ?)"),
+                pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_STORAGE_VOID_ADD(?, ?, ?)"),
                              {I(billNo), I(pool.Operator().Id), TFbValue::FromText(why)});
                 qint64 total = 0;
                 for (const TStorageLotState& s : lines) {
@@ -503,8 +501,7 @@ QVector<qint64> ReturnToSupplier(TConPool& pool, qint64 billNo, const QVector<TS
                                            .arg(ReadLotStock(pool, s.LotId).value_or(0))
                                            .arg(it.value()));
                 const TFbResult row = pool.Execute(
-                    QStringLiteral("INSERT INTO TB_SUPPLIER_RETURN (STORAGE_ID, RETURN_COUNT, EMPLOYEE_ID, REASON) "
-                                   "VALUES (?, ?, ?, ?) RETURNING ID"),
+                    QStringLiteral("EXECUTE PROCEDURE SP_SUPPLIER_RETURN_ADD(?, ?, ?, ?)"),
                     {I(it.key()), I(it.value()), I(pool.Operator().Id), TFbValue::FromText(why)});
                 ids.push_back(row.At(0, 0).AsInt64());
                 what << QStringLiteral("%1 × %2").arg(LotText(s)).arg(it.value());

@@ -89,8 +89,7 @@ QVector<qint64> WriteShares(TConPool& pool, const QVector<TPayShare>& shares, co
         if (cents <= 0)
             continue;
         const TFbResult r = pool.Execute(
-            QStringLiteral("INSERT INTO TB_PAYMENT (REPAIR_ID, SALES_BILL_NO, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, MEMO) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
+            QStringLiteral("EXECUTE PROCEDURE SP_PAYMENT_ADD(?, ?, ?, ?, ?, ?, ?, NULL)"),
             {repairId, billNo, I(int(TPayKind::Payment)), I(share.MethodId), Money(cents), Operator(operatorId),
              memo.trimmed().isEmpty() ? TFbValue() : TFbValue::FromText(memo.trimmed())});
         ids.push_back(r.At(0, 0).AsInt64());
@@ -472,12 +471,15 @@ TCheckoutSaved SaveCheckout(TConPool& pool, const TCheckout& c)
                     saved.PaymentIds = WriteShares(pool, c.Payments, id, TFbValue(), c.OperatorId, QString());
                 } else {
                     // More was paid than is now due (corrected after 反结账): the excess goes back.
+                    const TFbResult last = pool.Execute(
+                        QStringLiteral("SELECT FIRST 1 P.ID FROM TB_PAYMENT P WHERE P.REPAIR_ID = ? AND P.AMOUNT > 0 "
+                                       "ORDER BY P.ID DESC"),
+                        {id});
                     const TFbResult r = pool.Execute(
-                        QStringLiteral("INSERT INTO TB_PAYMENT (REPAIR_ID, KIND, METHOD_ID, AMOUNT, OPERATOR_ID, MEMO, REFUND_OF) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, (SELECT FIRST 1 P.ID FROM TB_PAYMENT P "
-                                       "WHERE P.REPAIR_ID = ? AND P.AMOUNT > 0 ORDER BY P.ID DESC)) RETURNING ID"),
+                        QStringLiteral("EXECUTE PROCEDURE SP_PAYMENT_ADD(?, NULL, ?, ?, ?, ?, ?, ?)"),
                         {id, I(int(TPayKind::Refund)), I(c.RefundMethodId), Money(balance), Operator(c.OperatorId),
-                         TFbValue::FromText(QStringLiteral("结账多收退款")), id});
+                         TFbValue::FromText(QStringLiteral("结账多收退款")),
+                         last.RowCount() ? last.At(0, 0) : TFbValue()});
                     saved.PaymentIds.push_back(r.At(0, 0).AsInt64());
                 }
                 pool.Execute(QStringLiteral("UPDATE TB_REPAIR SET IS_PAY = 1, DUE = ?, SETTLE_TIME = CURRENT_TIMESTAMP, "
@@ -564,9 +566,7 @@ void ReverseCheckout(TConPool& pool, qint64 repairId, const QString& reason, qin
             }
             const TFbResult r = pool.Execute(
                 QStringLiteral("SELECT DISCOUNT, DUE, PAID, SETTLE_TIME FROM TB_REPAIR WHERE ID = ?"), {I(repairId)});
-            pool.Execute(QStringLiteral("INSERT INTO TB_REPAIR_REVERSAL (REPAIR_ID, OPERATOR_ID, REASON, PARTS_BEFORE, "
-                                        "LABOUR_BEFORE, DISCOUNT_BEFORE, DUE_BEFORE, PAID_BEFORE, SETTLE_TIME_BEFORE) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_REVERSAL_ADD(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {I(repairId), I(operatorId), TFbValue::FromText(why), Money(PartsCents(pool, repairId)),
                           Money(LabourCents(pool, repairId)), Money(CentsOf(r.At(0, 0))), Money(CentsOf(r.At(0, 1))),
                           Money(CentsOf(r.At(0, 2))), r.At(0, 3)});

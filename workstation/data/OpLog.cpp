@@ -2,9 +2,17 @@
 
 #include "ConPool.h"
 
-void RequireRight(const TConPool& pool, TFunction f, TRight r)
+void RequireRight(TConPool& pool, TFunction f, TRight r)
 {
     if (!pool.Operator().Holds(f, r))
+        throw TBillRefused(NoRightText);
+    if (!pool.HasSession())
+        return;
+    // The database has the last word: rights taken away, or the employee gone, since the
+    // login. A session that has ended raises E_SESSION_ENDED, which the user reads as such.
+    const TFbResult may = pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_SESSION_MAY(?, ?, NULL)"),
+                                       {TFbValue::FromText(FunctionName(f)), TFbValue::FromInt(int(r))});
+    if (may.RowCount() == 0 || may.At(0, 2).AsInt64() != 1)
         throw TBillRefused(NoRightText);
 }
 

@@ -18,8 +18,10 @@ class TConPool;
 // What a refused right says; nothing was written.
 inline const QString NoRightText = QStringLiteral("权限不足！");
 
-// Throws TBillRefused(NoRightText) unless the pool's operator holds the right for the function.
-void RequireRight(const TConPool& pool, TFunction f, TRight r);
+// Throws TBillRefused(NoRightText) unless the pool's operator holds the right for the function,
+// and, with a database session, unless the database says he holds it still (a session ended
+// since raises E_SESSION_ENDED: "您的权限已变更，请重新登录。").
+void RequireRight(TConPool& pool, TFunction f, TRight r);
 // Throws TBillRefused(NoRightText) unless the operator is the administrator.
 void RequireAdministrator(const TConPool& pool);
 

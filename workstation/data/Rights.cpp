@@ -123,15 +123,11 @@ QVector<TRightRow> LoadEmployeeRights(TConPool& pool, const QString& userId, con
                 // Each row is written only where none of that name is there yet; one that
                 // another workstation writes at this moment makes the unique key refuse ours
                 // once it commits, and the next round finds it.
+                // Through the procedure that checks the session's 权限管理 right: a row granting
+                // nothing, only where there is none yet.
                 for (const QString& name : missing)
-                    pool.Execute(QStringLiteral("INSERT INTO TB_RIGHT (ID, USER_ID, OBJECT_TYPE, FUNCTION_NAME, "
-                                                "IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) "
-                                                "SELECT NEXT VALUE FOR GEN_RIGHT_ID, ?, CAST(? AS VARCHAR(16)), "
-                                                "CAST(? AS VARCHAR(32)), 0, 0, 0, 0 FROM RDB$DATABASE "
-                                                "WHERE NOT EXISTS (SELECT 1 FROM TB_RIGHT R "
-                                                "WHERE R.USER_ID = ? AND R.FUNCTION_NAME = CAST(? AS VARCHAR(32)))"),
-                                 {TFbValue::FromInt(user), TFbValue::FromText(RightObjectType),
-                                  TFbValue::FromText(name), TFbValue::FromInt(user), TFbValue::FromText(name)});
+                    pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_RIGHT_SET(?, ?, 0, 0, 0, 0)"),
+                                 {TFbValue::FromInt(user), TFbValue::FromText(name)});
             });
         } catch (const std::exception& e) {
             if (ClassifyError(e) != TDbErrorKind::Duplicate || attempt >= CreateAttempts)
@@ -207,20 +203,18 @@ TRightSaveReport SaveEmployeeRights(TConPool& pool, const QString& userId, const
             QVector<TFieldChange> changes;
             for (int k = 0; k < rows.size(); ++k) {
                 const TRightRow& row = rows[k];
-                // The employee is part of the condition: a row that went, or that is another
-                // employee's, changes nothing, and the whole save is undone.
-                const TFbResult r =
-                    pool.Execute(QStringLiteral(
-                                     "UPDATE TB_RIGHT SET IS_READ = ?, IS_APPEND = ?, IS_ALTER = ?, IS_DELETE = ? "
-                                     "WHERE ID = ? AND USER_ID = ?"),
-                                 {TFbValue::FromInt(row.IsRead.toInt()), TFbValue::FromInt(row.IsAppend.toInt()),
-                                  TFbValue::FromInt(row.IsAlter.toInt()), TFbValue::FromInt(row.IsDelete.toInt()),
-                                  TFbValue::FromInt(ids[k]), TFbValue::FromInt(user)});
-                if (r.RowsAffected != 1) {
+                // A row that went, or that is another employee's, changes nothing, and the whole
+                // save is undone. The database checks the session's right and ends the
+                // employee's sessions when his grants change.
+                if (!was.contains(QString::number(ids[k]))) {
                     gone = row.FunctionName.isEmpty() ? row.ID : row.FunctionName;
                     throw TFbError(gone);
                 }
                 const TRightRow old = was.value(QString::number(ids[k]));
+                pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_RIGHT_SET(?, ?, ?, ?, ?, ?)"),
+                             {TFbValue::FromInt(user), TFbValue::FromText(old.FunctionName),
+                              TFbValue::FromInt(row.IsRead.toInt()), TFbValue::FromInt(row.IsAppend.toInt()),
+                              TFbValue::FromInt(row.IsAlter.toInt()), TFbValue::FromInt(row.IsDelete.toInt())});
                 const QString function = old.FunctionName.trimmed();
                 const struct {
                     const char* Flag;

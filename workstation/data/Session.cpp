@@ -5,16 +5,63 @@
 
 #include "ConPool.h"
 #include "FbClient.h"
+#include "Gbk.h"
 #include "OpLog.h"
+#include "Passwords.h"
 
-QString FindUser(TConPool& pool, const QString& userName, const QString& digest, bool* departed)
+namespace {
+
+// The digest of password for the employee of this name, made as the database asks.
+QString ProofFor(TConPool& pool, const QString& userName, const QString& password, THashKind* kind = nullptr)
 {
-    const TFbResult r =
-        pool.Execute(QStringLiteral("SELECT ID, STATUS FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME=? AND PW=?"),
-                     {TFbValue::FromText(userName), TFbValue::FromText(digest)});
-    if (departed)
-        *departed = r.RowCount() > 0 && !r.At(0, 1).IsNull() && r.At(0, 1).AsInt64() == 1;
-    return r.RowCount() > 0 ? r.At(0, 0).AsString() : QString();
+    const TFbResult s =
+        pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_LOGIN_SALT(?)"), {TFbValue::FromText(userName)});
+    const THashKind k = s.At(0, 0).AsInt64() == 1 ? THashKind::Md5 : THashKind::Pbkdf2;
+    if (kind)
+        *kind = k;
+    return PasswordProof(password, k, s.At(0, 1).AsString().trimmed(), int(s.At(0, 2).AsInt64()));
+}
+
+}   // namespace
+
+TLogin LogIn(TConPool& pool, const QString& userName, const QString& password)
+{
+    TLogin login;
+    // A name GBK cannot hold belongs to no employee (and cannot be written in the log).
+    if (userName.isEmpty() || !Gbk::Fits(userName) || userName.size() > 64)
+        return login;
+    pool.SetSessionToken(QString());
+    const QString proof = ProofFor(pool, userName, password);
+    const TFbResult r = pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_LOGIN(?, ?)"),
+                                     {TFbValue::FromText(userName), TFbValue::FromText(proof)});
+    const int result = int(r.At(0, 0).AsInt64());
+    login.WaitSeconds = int(r.At(0, 3).AsInt64());
+    switch (result) {
+    case 0: login.Outcome = TLoginOutcome::LoggedIn; break;
+    case 2: login.Outcome = TLoginOutcome::Departed; return login;
+    case 3: login.Outcome = TLoginOutcome::Waiting; return login;
+    default: login.Outcome = TLoginOutcome::Wrong; return login;
+    }
+    login.UserId = r.At(0, 2).AsString().trimmed();
+    login.MustChange = r.At(0, 4).AsInt64() == 1;
+    login.DefaultPassword = password == DefaultPassword;
+    pool.SetSessionToken(r.At(0, 1).AsString().trimmed());
+    if (r.At(0, 5).AsInt64() == 1) {
+        // The old unsalted digest is replaced now, while the password is at hand.
+        const TPasswordHash h = MakePasswordHash(password);
+        pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_PASSWORD_OWN(?, ?, ?, ?, 1)"),
+                     {TFbValue::FromText(proof), TFbValue::FromText(h.Salt), TFbValue::FromInt(h.Rounds),
+                      TFbValue::FromText(h.Hash)});
+    }
+    return login;
+}
+
+void LogOut(TConPool& pool)
+{
+    if (!pool.HasSession() || !pool.Connected())
+        return;
+    pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_LOGOUT"));
+    pool.SetSessionToken(QString());
 }
 
 TTheUnit ReadTheUnit(TConPool& pool)
@@ -135,32 +182,26 @@ TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo 
     return op;
 }
 
-bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest)
+bool ChangeOwnPassword(TConPool& pool, const QString& userName, const QString& oldPassword, const QString& newPassword)
 {
-    bool ok = false;
-    const qint64 id = userId.toLongLong(&ok);
-    if (!ok)
-        return false;
-    bool changed = false;
-    pool.RunInUnit([&] {
-        const TFbResult r = pool.Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"),
-                                         {TFbValue::FromText(digest), TFbValue::FromInt(id)});
-        changed = r.RowsAffected > 0;
-        // The row says whose password changed, never to what.
-        if (changed)
-            WriteOpLog(pool, {OpAction::Password, OpAction::Password, QString::number(id), QString()});
-    });
-    return changed;
+    const QString old = ProofFor(pool, userName, oldPassword);
+    const TPasswordHash h = MakePasswordHash(newPassword);
+    // The database checks the old password against the session's own employee and logs
+    // 修改密码 (never the password); the new one is digested here, never sent.
+    const TFbResult r = pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_PASSWORD_OWN(?, ?, ?, ?, 0)"),
+                                     {TFbValue::FromText(old), TFbValue::FromText(h.Salt), TFbValue::FromInt(h.Rounds),
+                                      TFbValue::FromText(h.Hash)});
+    return r.RowCount() > 0 && r.At(0, 0).AsInt64() == 1;
 }
 
-void LogLogin(TConPool& pool, const QString& userId, const QString& userName)
+bool ResetPassword(TConPool& pool, qint64 employeeId)
 {
-    WriteOpLogAs(pool, userId.trimmed().toLongLong(), userName, {OpAction::Login, OpAction::Login, userId.trimmed(), QString()});
-}
-
-void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why)
-{
-    WriteOpLogAs(pool, 0, nameTyped, {OpAction::Login, OpAction::LoginFailed, QString(), why});
+    RequireRight(pool, TFunction::Employee, rtAlter);
+    const TPasswordHash h = MakePasswordHash(DefaultPassword);
+    const TFbResult r = pool.Execute(QStringLiteral("EXECUTE PROCEDURE SP_PASSWORD_RESET(?, ?, ?, ?)"),
+                                     {TFbValue::FromInt(employeeId), TFbValue::FromText(h.Salt),
+                                      TFbValue::FromInt(h.Rounds), TFbValue::FromText(h.Hash)});
+    return r.RowCount() > 0 && r.At(0, 0).AsInt64() == 1;
 }
 
 qint64 CountEmptyStockLots(TConPool& pool)

@@ -62,7 +62,6 @@ TOperator MakeOperator(const QString& id, const QString& name, const TRightInfo 
 struct TUserInfo {
     QString ID;
     QString UserName;
-    QString PassWord;   // MD5 digest, 32 lowercase hexadecimal digits
 };
 
 struct TTheUnit {
@@ -73,9 +72,22 @@ struct TTheUnit {
 };
 
 // ---- Queries ----------------------------------------------------------------------
-// The ID of the employee with this login name and password digest; empty when none matches.
-// Both values are bound. departed: whether that employee has left (status 1).
-QString FindUser(TConPool& pool, const QString& userName, const QString& digest, bool* departed = nullptr);
+// The login, checked by the database (SP_LOGIN): the password is digested here as the database
+// says for that name and only the digest is sent. Logged in, the pool carries the session's
+// token from now on, and an old MD5 digest has been replaced by a salted hash. The database
+// writes 登录 or 登录失败 to the operation log, with the desk's address; after 5 wrong passwords
+// in a row the name waits (Waiting, WaitSeconds) and nothing is checked meanwhile.
+enum class TLoginOutcome { Wrong, LoggedIn, Departed, Waiting };
+struct TLogin {
+    TLoginOutcome Outcome = TLoginOutcome::Wrong;
+    QString UserId;
+    int WaitSeconds = 0;   // Waiting: how long yet; Wrong: the wait this failure began, if any
+    bool MustChange = false;   // given the default password: he chooses his own now
+    bool DefaultPassword = false;   // the password typed is the default one
+};
+TLogin LogIn(TConPool& pool, const QString& userName, const QString& password);
+// Ends the pool's database session (SP_LOGOUT); nothing without one.
+void LogOut(TConPool& pool);
 
 // The company data: the first row of TB_THEUNIT, empty texts when the table is empty.
 TTheUnit ReadTheUnit(TConPool& pool);
@@ -99,14 +111,13 @@ void ApplyRightRow(TRightInfo& info, const QString& read, const QString& append,
 // result order to the entries whose name they carry (letter case ignored).
 void ReadRights(TConPool& pool, const QString& userId, TRightInfo (&rights)[RightCount]);
 
-// Stores a new password digest for the employee and logs 修改密码 (never the digest) in the
-// same transaction; false, and nothing written, when no employee has that ID.
-bool ChangePassword(TConPool& pool, const QString& userId, const QString& digest);
-
-// The operation log's rows of a login: 登录 signed with the employee who logged in, and
-// 登录失败 with the name typed and no employee (why: what was wrong, never the password).
-void LogLogin(TConPool& pool, const QString& userId, const QString& userName);
-void LogFailedLogin(TConPool& pool, const QString& nameTyped, const QString& why);
+// The session's own employee chooses a new password: false, and nothing written, when the old
+// one is wrong. The database logs 修改密码 (never the password).
+bool ChangeOwnPassword(TConPool& pool, const QString& userName, const QString& oldPassword,
+                       const QString& newPassword);
+// Gives the employee the default password, which he must change at his next login, and ends
+// his running sessions; 人事档案 修改 (TBillRefused otherwise). False when he is gone.
+bool ResetPassword(TConPool& pool, qint64 employeeId);
 
 // ---- Stock carry-forward ---------------------------------------------------------------
 // How many stock lots hold nothing now: what a carry-forward would delete if it ran at once.

@@ -1,6 +1,7 @@
 #include "clsEmployee.h"
 
 #include "Administrator.h"
+#include "Passwords.h"
 
 const QStringList EducationNames = {QStringLiteral("小学"),   QStringLiteral("初中"),   QStringLiteral("高中"),
                                     QStringLiteral("中专"),   QStringLiteral("大专"),   QStringLiteral("本科"),
@@ -8,8 +9,6 @@ const QStringList EducationNames = {QStringLiteral("小学"),   QStringLiteral("
 const QStringList StatusNames = {QStringLiteral("正常"), QStringLiteral("离职")};
 const QStringList OfficeTypeNames = {QStringLiteral("全职"), QStringLiteral("兼职"), QStringLiteral("实习"),
                                      QStringLiteral("其他")};
-// MD5 of the default password 123456.
-const QString DefaultPassWordDigest = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
 
 bool EmployeeNameTaken(TConPool& pool, const QString& name, qint64 exceptId)
 {
@@ -45,7 +44,11 @@ void TEmployee::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result
     if (!BeginSave(proc, mode, QStringLiteral("SP_UD_EMPLOYEE"), QStringLiteral("SP_DEL_EMPLOYEE"), result))
         return;
     AddText(proc, QStringLiteral("EMPLOYEE_NAME"));
-    AddInput(proc, TFieldType::ftString, QStringLiteral("PW"), TFbValue::FromText(DefaultPassWordDigest));
+    // A new employee starts with the default password, salted and hashed here; he chooses his
+    // own at his first login. An edit leaves the password alone.
+    const TPasswordHash pw = mode == TExecMode::New ? MakePasswordHash(DefaultPassword) : TPasswordHash();
+    const bool fresh = mode == TExecMode::New;
+    AddInput(proc, TFieldType::ftString, QStringLiteral("PW"), fresh ? TFbValue::FromText(pw.Hash) : TFbValue());
     AddInteger(proc, QStringLiteral("SEX"));
     AddDate(proc, QStringLiteral("BIRTHDAY"));
     AddInteger(proc, QStringLiteral("EDUCATION"));
@@ -58,6 +61,8 @@ void TEmployee::Execute(TStoredProc* proc, TExecMode mode, TSPResultInfo& result
     AddText(proc, QStringLiteral("MEMO"));
     AddText(proc, QStringLiteral("PHONE"));
     AddText(proc, QStringLiteral("ADDRESS"));
+    AddInput(proc, TFieldType::ftString, QStringLiteral("PW_SALT"), fresh ? TFbValue::FromText(pw.Salt) : TFbValue());
+    AddInput(proc, TFieldType::ftInteger, QStringLiteral("PW_ROUNDS"), fresh ? TFbValue::FromInt(pw.Rounds) : TFbValue());
     RunProc(proc, result);
 }
 

@@ -8,7 +8,6 @@ extern const QStringList StatusNames;   // 0 "正常", 1 "离职"
 extern const QStringList OfficeTypeNames;   // 0 "全职" … 3 "其他"
 // Every save sends the digest of the default password; the procedure keeps an existing
 // employee's own password.
-extern const QString DefaultPassWordDigest;
 
 // Whether another employee than exceptId already has exactly this name. Throws TFbError.
 bool EmployeeNameTaken(TConPool& pool, const QString& name, qint64 exceptId);

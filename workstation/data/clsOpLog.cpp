@@ -35,7 +35,7 @@ TCondition OpLogCondition(const TOpLogFilter& filter)
 TOpLogList::TOpLogList()
 {
     BaseSQL = QStringLiteral("SELECT ID, LOG_TIME, EMPLOYEE_NAME, CLIENT_ADDRESS, FUNCTION_NAME, ACTION_NAME, "
-                             "RECORD_KEY, CHANGES FROM TB_OPLOG");
+                             "RECORD_KEY, CHANGES FROM V_OPLOG");
     // Newest first, the key deciding between rows of one moment: the order IX_OPLOG_TIME
     // holds them in, so the page is read from the index instead of sorting the range.
     SortField = QStringLiteral("LOG_TIME");

@@ -12,6 +12,10 @@
 namespace Texts {
 const QString ExitQuestion = QStringLiteral("你确定要退出系统吗？");
 const QString WrongPassword = QStringLiteral("密码错误！");
+const QString LoginWait = QStringLiteral("密码错误次数过多，请 %1 秒后再试。");
+const QString AdministratorDefaultPassword =
+    QStringLiteral("管理员仍在使用初始密码 123456，任何人都能以管理员身份登录。请在 系统 → 修改密码 中修改。");
+const QString ChooseOwnPassword = QStringLiteral("您使用的是管理员给的初始密码，请先设置自己的密码。");
 const QString PasswordNotGbk =
     QStringLiteral("密码中有不能使用的字符（例如表情符号或不常用的外文字母）。请只用字母、数字、标点和汉字。");
 const QString Departed = QStringLiteral("“%1”已离职，不能再登录。如需使用本系统，请与管理员联系。");

@@ -11,6 +11,9 @@
 namespace Texts {
 extern const QString ExitQuestion;   // "你确定要退出系统吗？"
 extern const QString WrongPassword;   // "密码错误！"
+extern const QString LoginWait;   // %1: seconds
+extern const QString AdministratorDefaultPassword;
+extern const QString ChooseOwnPassword;
 // A password with a character the digest cannot tell apart from others (an emoji).
 extern const QString PasswordNotGbk;
 extern const QString Departed;   // "“%1”已离职，不能登录。…"

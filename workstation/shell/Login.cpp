@@ -312,20 +312,6 @@ void TfrmLogin::tmrTimeOutTimer()
     ShowMsg(Texts::TimedOut, Texts::CaptionInfo, TMsgIcon::Information);
 }
 
-void TfrmLogin::NoteLogin(const QString& id, const QString& name, const QString& why)
-{
-    // The log row is a record of the attempt, not a condition of it: a row that cannot be
-    // written is noted in the program's log and the login goes on as it would have.
-    try {
-        if (id.isEmpty())
-            LogFailedLogin(*Pool, name, why);
-        else
-            LogLogin(*Pool, id, name);
-    } catch (const std::exception& e) {
-        qCWarning(lcSession).noquote() << QStringLiteral("操作日志未能记录登录：") + FbErrorText(e);
-    }
-}
-
 void TfrmLogin::CheckUser()
 {
     // A character GBK cannot hold would reach the digest as "?", and two different passwords
@@ -335,11 +321,6 @@ void TfrmLogin::CheckUser()
         edtPW->setFocus();
         return;
     }
-    QString digest, error;
-    if (!FMoravek->MD5String(edtPW->text(), &digest, &error)) {
-        ShowMsg(error, Texts::CaptionError);
-        return;
-    }
     // The name counts without blanks around it, here and in everything the session does with
     // it: the database ignores trailing blanks, the administrator's test and the list do not.
     const QString name = cbbUser->currentText().trimmed();
@@ -347,27 +328,36 @@ void TfrmLogin::CheckUser()
         ShowMsg(Texts::DbConnectFailed, Texts::CaptionError, TMsgIcon::None);
         return;
     }
-    bool departed = false;
-    // A name GBK cannot hold belongs to no employee.
-    const QString id = Gbk::Fits(name) ? FindUser(*Pool, name, digest, &departed) : QString();
-    if (id.isEmpty()) {
-        qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（用户名或密码错误）：") + name;
-        NoteLogin(QString(), name, QStringLiteral("用户名或密码错误"));
-        ShowMsg(Texts::WrongPassword, Texts::CaptionWarning, TMsgIcon::Warning);
+    // The database checks the password, keeps count of wrong ones and writes the log rows.
+    const TLogin login = LogIn(*Pool, name, edtPW->text());
+    switch (login.Outcome) {
+    case TLoginOutcome::Waiting:
+        qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（密码错误次数过多，等待中）：") + name;
+        ShowMsg(Texts::LoginWait.arg(login.WaitSeconds), Texts::CaptionWarning, TMsgIcon::Warning);
         return;
-    }
-    if (departed) {
+    case TLoginOutcome::Departed:
         qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（已离职）：") + name;
-        NoteLogin(QString(), name, QStringLiteral("已离职"));
         ShowMsg(Texts::Departed.arg(name), Texts::CaptionWarning, TMsgIcon::Warning);
         return;
+    case TLoginOutcome::Wrong:
+        qCInfo(lcSession).noquote() << QStringLiteral("登录被拒绝（用户名或密码错误）：") + name;
+        ShowMsg(login.WaitSeconds > 0 ? Texts::WrongPassword + QLatin1Char('\n') + Texts::LoginWait.arg(login.WaitSeconds)
+                                      : Texts::WrongPassword,
+                Texts::CaptionWarning, TMsgIcon::Warning);
+        return;
+    case TLoginOutcome::LoggedIn:
+        break;
     }
+    const QString id = login.UserId;
     qCInfo(lcSession).noquote() << QStringLiteral("登录：%1（编号 %2），数据库 %3").arg(name, id, Pool->Location());
-    NoteLogin(id, name, QString());
     FSuccess = true;
+    FMustChange = login.MustChange;
+    FDefaultPassword = login.DefaultPassword;
+    if (FMustChange)
+        FTypedPassword = edtPW->text();
     Symbol.User.ID = id;
     Symbol.User.UserName = name;
-    Symbol.User.PassWord = digest;
+    QString error;
     QString version;
     if (FMoravek->GetVersion(QCoreApplication::applicationFilePath(), &version, &error))
         Symbol.Version = version;

@@ -23,6 +23,11 @@ public:
     ~TfrmLogin() override;
 
     bool Succeeded() const { return FSuccess; }
+    // Logged in with the default password he was given: he chooses his own before he works.
+    bool MustChange() const { return FMustChange; }
+    QString TypedPassword() const { return FTypedPassword; }
+    // Logged in with the default password at all (the administrator is told every time).
+    bool DefaultPassword() const { return FDefaultPassword; }
     // How many check-ins this window has sent (one per attach at most).
     int CheckInsSent() const { return FCheckIns; }
 
@@ -50,7 +55,6 @@ public:
     void CheckUser();
     // Writes the operation log's row of this attempt: 登录 for the employee id, or 登录失败 for
     // the name typed (id empty) and why.
-    void NoteLogin(const QString& id, const QString& name, const QString& why);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -69,6 +73,9 @@ private:
     void NetworkError();
 
     bool FSuccess = false;
+    bool FMustChange = false;
+    bool FDefaultPassword = false;
+    QString FTypedPassword;
     TMessageReader* FReader = nullptr;   // the reply may arrive in pieces
     void OnReply(const QByteArray& message);
     bool FWaiting = false;   // "登录" pressed, the reply is awaited

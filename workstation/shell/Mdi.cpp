@@ -219,8 +219,22 @@ bool TfrmMdi::Login()
 {
     auto login = std::make_unique<TfrmLogin>(this);
     login->exec();
-    const bool ok = login->Succeeded();
+    bool ok = login->Succeeded();
+    const bool mustChange = login->MustChange();
+    const bool administratorDefault = ok && login->DefaultPassword() && OperatorIsAdministrator();
+    const QString typed = login->TypedPassword();
     login.reset();   // also ends the connection to the server
+    if (ok && mustChange) {
+        // The default password was given to him: nobody works under it.
+        ShowMsg(Texts::ChooseOwnPassword, Texts::CaptionInfo, TMsgIcon::Information);
+        TfrmPassword dlg(this);
+        dlg.SetForced(typed);
+        ok = dlg.exec() == QDialog::Accepted;
+        if (!ok)
+            RunGuarded([] { LogOut(*Pool); });
+    }
+    if (ok && administratorDefault)
+        ShowMsg(Texts::AdministratorDefaultPassword, Texts::CaptionWarning, TMsgIcon::Warning);
     if (ok)
         RunGuarded([this] { FormShow(); });   // a failed read keeps the session going
     return ok;
@@ -823,4 +837,11 @@ void TfrmMdi::closeEvent(QCloseEvent* e)
         if (ShowMsg(Texts::ExitQuestion, Texts::CaptionQuestion) == TMsgAnswer::Yes)
             e->accept();
     });
+    if (e->isAccepted()) {
+        // The session ends with the program; a server already gone changes nothing.
+        try {
+            LogOut(*Pool);
+        } catch (const std::exception&) {
+        }
+    }
 }

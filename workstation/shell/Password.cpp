@@ -8,8 +8,9 @@
 #include "GlobalHead.h"
 #include "LabeledEdit.h"
 #include "StarMask.h"
-#include "MoravekHead.h"
+#include "Passwords.h"
 #include "Product.h"
+#include "Session.h"
 
 #include <QLabel>
 
@@ -58,6 +59,14 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     connect(dtbPassWord, &TDataToolBar::OnClick, this, Guarded(this, &TfrmPassword::dtbPassWordClick));
 }
 
+void TfrmPassword::SetForced(const QString& oldPassword)
+{
+    setWindowTitle(QStringLiteral("设置新密码"));
+    edtOle->setText(oldPassword);
+    edtOle->setEnabled(false);
+    edtNew->setFocus();
+}
+
 void TfrmPassword::dtbPassWordClick()
 {
     if (dtbPassWord->Option() != opSave)
@@ -83,24 +92,23 @@ bool TfrmPassword::Save()
             return false;
         }
     }
-    TMoravek moravek;   // unloaded on every path
-    QString old, fresh, error;
-    if (!moravek.MD5String(edtOle->text(), &old, &error) || !moravek.MD5String(edtNew->text(), &fresh, &error)) {
-        ShowMsg(error, Texts::CaptionError);
+    // The default password is the one everybody knows.
+    if (edtNew->text() == DefaultPassword) {
+        ShowMsg(QStringLiteral("新密码不能是初始密码 123456。"), Texts::CaptionWarning, TMsgIcon::Warning);
+        edtNew->setFocus();
         return false;
     }
-    if (old.compare(Symbol.User.PassWord, Qt::CaseInsensitive) != 0) {
+    if (edtNew->text().isEmpty()) {
+        ShowMsg(QStringLiteral("新密码不能为空。"), Texts::CaptionWarning, TMsgIcon::Warning);
+        edtNew->setFocus();
+        return false;
+    }
+    // The database checks the old password; a database error goes to the general error display.
+    if (!ChangeOwnPassword(*Pool, Symbol.User.UserName, edtOle->text(), edtNew->text())) {
         ShowMsg(Texts::WrongPassword, Texts::CaptionWarning, TMsgIcon::Warning);
         return false;
     }
-    // A database error goes to the general error display; an operator whose record has gone
-    // meanwhile is told so rather than told of a change that was not made.
-    if (!ChangePassword(*Pool, Symbol.User.ID, fresh)) {
-        ShowMsg(QStringLiteral("找不到当前操作员的记录，密码未修改。"), Texts::CaptionWarning, TMsgIcon::Warning);
-        return false;
-    }
     ShowMsg(QStringLiteral("密码修改成功！"), Texts::CaptionInfo, TMsgIcon::Information);
-    Symbol.User.PassWord = fresh;
     accept();
     return true;
 }

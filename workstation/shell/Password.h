@@ -20,6 +20,9 @@ public:
     TLabeledEdit* edtConfirm;
 
     void dtbPassWordClick();
+    // Right after a login with a given default password: the old one is that, filled in, and
+    // the window is titled so.
+    void SetForced(const QString& oldPassword);
 
 private:
     bool Save();

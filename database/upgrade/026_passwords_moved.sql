@@ -1,0 +1,148 @@
+/*
+ * Version 26: the passwords move to TB_PASSWORD, and employees are written
+ * through procedures that check the session.
+ *
+ * - Every employee's MD5 digest goes to TB_PASSWORD as KIND 1, accepted once
+ *   and replaced by a salted hash at his next login; TB_EMPLOYEE.PW is
+ *   emptied. An employee without one gets the default password's digest. An
+ *   employee other than the administrator who still has the default password
+ *   must choose his own at his next login.
+ * - SP_UD_EMPLOYEE needs 人事档案 新增 or 修改 and writes a new employee's
+ *   password row; setting one to 离职 ends his sessions. SP_DEL_EMPLOYEE needs
+ *   人事档案 删除 and ends them too.
+ */
+
+SET SQL DIALECT 3;
+SET AUTODDL OFF;
+
+INSERT INTO TB_PASSWORD (EMPLOYEE_ID, KIND, SALT, ROUNDS, HASH, MUST_CHANGE, CHANGED_AT)
+SELECT E.ID, 1, NULL, NULL,
+       LOWER(TRIM(COALESCE(NULLIF(TRIM(E.PW), ''), 'e10adc3949ba59abbe56e057f20f883e'))),
+       IIF(UPPER(E.EMPLOYEE_NAME) <> '管理员'
+           AND LOWER(TRIM(COALESCE(NULLIF(TRIM(E.PW), ''), 'e10adc3949ba59abbe56e057f20f883e')))
+               = 'e10adc3949ba59abbe56e057f20f883e', 1, 0),
+       NULL
+FROM TB_EMPLOYEE E
+WHERE NOT EXISTS (SELECT 1 FROM TB_PASSWORD P WHERE P.EMPLOYEE_ID = E.ID);
+
+UPDATE TB_EMPLOYEE SET PW = NULL WHERE PW IS NOT NULL;
+
+SET TERM ^ ;
+
+/* As version 9 has it, with the session's right checked and the password
+   kept in TB_PASSWORD. */
+CREATE OR ALTER PROCEDURE SP_UD_EMPLOYEE (
+  ID             INTEGER,
+  EMPLOYEE_NAME  VARCHAR(16),
+  PW             VARCHAR(128) CHARACTER SET ASCII,
+  SEX            INTEGER,
+  BIRTHDAY       DATE,
+  EDUCATION      INTEGER,
+  ID_CODE        VARCHAR(18),
+  STATUS         INTEGER,
+  ENTRY_DATE     DATE,
+  OFFICE_TYPE    INTEGER,
+  POST_ID        INTEGER,
+  DEPARTMENT_ID  INTEGER,
+  MEMO           VARCHAR(128),
+  PHONE          VARCHAR(32),
+  ADDRESS        VARCHAR(64),
+  PW_SALT        VARCHAR(64) CHARACTER SET ASCII = NULL,
+  PW_ROUNDS      INTEGER = NULL
+) RETURNS (SUCESS INTEGER)
+AS
+  DECLARE K INTEGER;
+  DECLARE NAME VARCHAR(16);
+  DECLARE OLD_NAME VARCHAR(16);
+  DECLARE OLD_STATUS INTEGER;
+  DECLARE WHO INTEGER;
+  DECLARE WHO_NAME VARCHAR(16);
+BEGIN
+  SUCESS = 0;
+  K = COALESCE(:ID, 0);
+  EXECUTE PROCEDURE SP_SESSION_CHECK ('人事档案', IIF(:K = 0, 1, 2), NULL) RETURNING_VALUES :WHO, :WHO_NAME;
+  NAME = TRIM(COALESCE(:EMPLOYEE_NAME, ''));
+  IF (NAME <> '' AND NOT EXISTS (SELECT 1 FROM TB_EMPLOYEE E
+                                 WHERE E.EMPLOYEE_NAME = :NAME AND E.ID <> :K)) THEN
+  BEGIN
+    IF (K = 0) THEN
+    BEGIN
+      INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, PW, SEX, BIRTHDAY, EDUCATION, ID_CODE, STATUS,
+                               ENTRY_DATE, OFFICE_TYPE, POST_ID, DEPARTMENT_ID, PHONE, ADDRESS, MEMO)
+      VALUES (:NAME, NULL,
+              COALESCE(:SEX, 0), COALESCE(:BIRTHDAY, DATE '1900-01-01'), COALESCE(:EDUCATION, 0),
+              :ID_CODE, COALESCE(:STATUS, 0), COALESCE(:ENTRY_DATE, DATE '1900-01-01'),
+              COALESCE(:OFFICE_TYPE, 0), NULLIF(:POST_ID, 0), NULLIF(:DEPARTMENT_ID, 0),
+              :PHONE, :ADDRESS, :MEMO)
+      RETURNING ID INTO :SUCESS;
+      /* A new employee has the default password and chooses his own at his
+         first login; the desk sends its hash. */
+      IF (PW IS NOT NULL AND TRIM(PW) <> '') THEN
+        INSERT INTO TB_PASSWORD (EMPLOYEE_ID, KIND, SALT, ROUNDS, HASH, MUST_CHANGE, CHANGED_AT)
+        VALUES (:SUCESS, IIF(:PW_SALT IS NULL, 1, 2), :PW_SALT, :PW_ROUNDS, LOWER(TRIM(:PW)), 1, CURRENT_TIMESTAMP);
+      WHEN GDSCODE unique_key_violation, GDSCODE no_dup, GDSCODE foreign_key DO SUCESS = 0;
+    END
+    ELSE
+    BEGIN
+      OLD_NAME = NULL;
+      SELECT E.EMPLOYEE_NAME, E.STATUS FROM TB_EMPLOYEE E WHERE E.ID = :K INTO :OLD_NAME, :OLD_STATUS;
+      IF (OLD_NAME IS NOT NULL AND (OLD_NAME <> '管理员' OR NAME = '管理员')) THEN
+      BEGIN
+        UPDATE TB_EMPLOYEE E SET
+          E.EMPLOYEE_NAME = :NAME,
+          E.SEX           = COALESCE(:SEX, 0),
+          E.BIRTHDAY      = COALESCE(:BIRTHDAY, DATE '1900-01-01'),
+          E.EDUCATION     = COALESCE(:EDUCATION, 0),
+          E.ID_CODE       = :ID_CODE,
+          E.STATUS        = COALESCE(:STATUS, 0),
+          E.ENTRY_DATE    = COALESCE(:ENTRY_DATE, DATE '1900-01-01'),
+          E.OFFICE_TYPE   = COALESCE(:OFFICE_TYPE, 0),
+          E.POST_ID       = NULLIF(:POST_ID, 0),
+          E.DEPARTMENT_ID = NULLIF(:DEPARTMENT_ID, 0),
+          E.PHONE         = :PHONE,
+          E.ADDRESS       = :ADDRESS,
+          E.MEMO          = :MEMO
+        WHERE E.ID = :K;
+        SUCESS = K;
+        /* Set to 离职: his desks stop at their next action. */
+        IF (COALESCE(:STATUS, 0) = 1 AND COALESCE(OLD_STATUS, 0) <> 1) THEN
+          EXECUTE PROCEDURE SP_SESSION_END_ALL (:K, '离职');
+        WHEN GDSCODE unique_key_violation, GDSCODE no_dup, GDSCODE foreign_key DO SUCESS = 0;
+      END
+    END
+  END
+  SUSPEND;
+END^
+
+
+CREATE OR ALTER PROCEDURE SP_DEL_EMPLOYEE (ID INTEGER) RETURNS (SUCESS INTEGER)
+AS
+  DECLARE OLD_NAME VARCHAR(16);
+  DECLARE WHO INTEGER;
+  DECLARE WHO_NAME VARCHAR(16);
+BEGIN
+  SUCESS = 0;
+  EXECUTE PROCEDURE SP_SESSION_CHECK ('人事档案', 3, NULL) RETURNING_VALUES :WHO, :WHO_NAME;
+  OLD_NAME = NULL;
+  SELECT E.EMPLOYEE_NAME FROM TB_EMPLOYEE E WHERE E.ID = :ID INTO :OLD_NAME;
+  IF (OLD_NAME IS NOT NULL AND OLD_NAME <> '管理员'
+      AND NOT EXISTS (SELECT 1 FROM TB_REPAIR R WHERE R.ACCEPTER_ID = :ID)
+      AND NOT EXISTS (SELECT 1 FROM TB_REPAIR R WHERE R.OPERATOR_ID = :ID)
+      AND NOT EXISTS (SELECT 1 FROM TB_STORAGE G WHERE G.BUYER_ID = :ID)
+      AND NOT EXISTS (SELECT 1 FROM TB_STORAGE G WHERE G.OPERATOR_ID = :ID)
+      AND NOT EXISTS (SELECT 1 FROM TB_SALES L WHERE L.OPERATOR_ID = :ID)) THEN
+  BEGIN
+    DELETE FROM TB_RIGHT T WHERE T.USER_ID = :ID;
+    DELETE FROM TB_EMPLOYEE E WHERE E.ID = :ID;
+    EXECUTE PROCEDURE SP_SESSION_END_ALL (:ID, '已删除');
+    SUCESS = ID;
+    WHEN GDSCODE foreign_key, GDSCODE lock_conflict, GDSCODE deadlock, GDSCODE update_conflict DO SUCESS = 0;
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+CREATE OR ALTER VIEW V_SCHEMA (VERSION) AS SELECT CAST(26 AS INTEGER) FROM RDB$DATABASE;
+
+COMMIT;

@@ -173,27 +173,33 @@ private slots:
         SaveListRecord(P(), e, TFunction::Employee, TExecMode::New, r);
         QVERIFY(r.Success);
         const qint64 id = r.Result;
-        QVERIFY(ChangePassword(P(), QString::number(id), QStringLiteral("0123456789abcdef0123456789abcdef")));
+        // The new employee has the default password, salted and hashed, to change at his first
+        // login; his password is nowhere in the log or in his row.
+        QCOMPARE(Scalar(QStringLiteral("SELECT KIND * 10 + MUST_CHANGE FROM TB_PASSWORD WHERE EMPLOYEE_ID = ?"),
+                        {TFbValue::FromInt(id)}),
+                 qint64(21));
+        const TLogin first = LogIn(P(), QStringLiteral("钱七"), QStringLiteral("123456"));
+        QCOMPARE(int(first.Outcome), int(TLoginOutcome::LoggedIn));
+        QVERIFY(first.MustChange);
+        QVERIFY(!ChangeOwnPassword(P(), QStringLiteral("钱七"), QStringLiteral("654321"), QStringLiteral("七的密码")));
+        QVERIFY(ChangeOwnPassword(P(), QStringLiteral("钱七"), QStringLiteral("123456"), QStringLiteral("七的密码")));
+        LogOut(P());
 
-        const QVector<TLogRow> rows = LogSince(mark);
+        QVector<TLogRow> rows = LogSince(mark);
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const TLogRow& r) { return r.Action == QStringLiteral("登录"); }),
+                   rows.end());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].Function, QStringLiteral("人事档案"));
         QCOMPARE(rows[0].Action, QStringLiteral("新增"));
         QCOMPARE(rows[0].Record, QString::number(id));
         QVERIFY2(rows[0].Changes.contains(QStringLiteral("姓名： → 钱七")), qPrintable(rows[0].Changes));
-        QVERIFY2(rows[0].Changes.contains(QStringLiteral("PW： → （已修改）")), qPrintable(rows[0].Changes));
         QCOMPARE(rows[1].Function, QStringLiteral("修改密码"));
         QCOMPARE(rows[1].Action, QStringLiteral("修改密码"));
         QCOMPARE(rows[1].Record, QString::number(id));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG WHERE CHANGES CONTAINING ? OR CHANGES CONTAINING ?"),
-                        {TFbValue::FromText(DefaultPassWordDigest),
-                         TFbValue::FromText(QStringLiteral("0123456789abcdef0123456789abcdef"))}),
+                        {TFbValue::FromText(QStringLiteral("123456")), TFbValue::FromText(QStringLiteral("七的密码"))}),
                  qint64(0));
-
-        // A password change of nobody changes nothing and logs nothing.
-        const qint64 before = LogCount();
-        QVERIFY(!ChangePassword(P(), QStringLiteral("999999"), QStringLiteral("0123456789abcdef0123456789abcdef")));
-        QCOMPARE(LogCount(), before);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE PW IS NOT NULL")), qint64(0));
     }
 
     // A save the procedure refuses, and one whose unit is rolled back after it, leave no row;
@@ -362,14 +368,15 @@ private slots:
     void loginsAreLogged()
     {
         const qint64 mark = LastLogId();
-        LogLogin(P(), QString::number(Clerk), ClerkName);
-        LogFailedLogin(P(), QStringLiteral("不存在的人"), QStringLiteral("用户名或密码错误"));
+        QCOMPARE(int(LogIn(P(), QStringLiteral("管理员"), QStringLiteral("123456")).Outcome), int(TLoginOutcome::LoggedIn));
+        LogOut(P());
+        QCOMPARE(int(LogIn(P(), QStringLiteral("不存在的人"), QStringLiteral("x")).Outcome), int(TLoginOutcome::Wrong));
         const QVector<TLogRow> rows = LogSince(mark);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].Function, QStringLiteral("登录"));
         QCOMPARE(rows[0].Action, QStringLiteral("登录"));
-        QCOMPARE(rows[0].EmployeeId, QString::number(Clerk));
-        QCOMPARE(rows[0].EmployeeName, ClerkName);
+        QCOMPARE(rows[0].EmployeeId, QStringLiteral("1"));
+        QCOMPARE(rows[0].EmployeeName, QStringLiteral("管理员"));
         QCOMPARE(rows[1].Function, QStringLiteral("登录"));
         QCOMPARE(rows[1].Action, QStringLiteral("登录失败"));
         QCOMPARE(rows[1].EmployeeId, QStringLiteral("<null>"));
@@ -382,7 +389,7 @@ private slots:
     {
         const qint64 a = NewTool(QStringLiteral("甲"));
         const qint64 aLog = LastLogId();
-        LogLogin(P(), QString::number(Clerk), ClerkName);
+        WriteOpLogAs(P(), Clerk, ClerkName, {OpAction::Login, OpAction::Login, QString::number(Clerk), QString()});
         const qint64 loginLog = LastLogId();
         const qint64 b = NewTool(QStringLiteral("乙"));
         const qint64 bLog = LastLogId();

@@ -62,28 +62,35 @@ private slots:
                           {TFbValue::FromText(Digest123456)});
         Li = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = 'O''Li'"));
         QVERIFY(Li > 0);
+        // As an old database has it: the unsalted digest, replaced at the first login.
+        Db.Look().Execute(QStringLiteral("INSERT INTO TB_PASSWORD (EMPLOYEE_ID, KIND, HASH) VALUES (?, 1, ?)"),
+                          {TFbValue::FromInt(Li), TFbValue::FromText(Digest123456)});
     }
 
     void findsTheUser_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("found");
-        QTest::newRow("right password") << "O'Li" << Digest123456 << true;
-        QTest::newRow("wrong password") << "O'Li" << QString(32, QLatin1Char('0')) << false;
-        QTest::newRow("quote cannot widen") << "x' OR '1'='1" << Digest123456 << false;
-        QTest::newRow("unknown name") << "nobody" << Digest123456 << false;
+        QTest::newRow("right password") << "O'Li" << "123456" << true;
+        QTest::newRow("right again, now salted") << "O'Li" << "123456" << true;
+        QTest::newRow("wrong password") << "O'Li" << "1234567" << false;
+        QTest::newRow("quote cannot widen") << "x' OR '1'='1" << "123456" << false;
+        QTest::newRow("unknown name") << "nobody" << "123456" << false;
     }
 
     void findsTheUser()
     {
         QFETCH(QString, name);
-        QFETCH(QString, digest);
+        QFETCH(QString, password);
         QFETCH(bool, found);
-        const QString id = FindUser(Db.Pool(), name, digest);
-        QCOMPARE(id.isEmpty(), !found);
+        const TLogin login = LogIn(Db.Pool(), name, password);
+        QCOMPARE(login.Outcome == TLoginOutcome::LoggedIn, found);
         if (found)
-            QCOMPARE(id.toLongLong(), Li);
+            QCOMPARE(login.UserId.toLongLong(), Li);
+        LogOut(Db.Pool());
+        QCOMPARE(Look(QStringLiteral("SELECT KIND FROM TB_PASSWORD WHERE EMPLOYEE_ID = ?"), {TFbValue::FromInt(Li)}), 2);
+        Db.Look().Execute(QStringLiteral("DELETE FROM TB_LOGIN_FAIL"));
     }
 
     void readsTheCompanyAndTheRights()
@@ -112,12 +119,16 @@ private slots:
 
     void changesThePassword()
     {
-        const QString fresh = QStringLiteral("0123456789abcdef0123456789abcdef");
-        QVERIFY(ChangePassword(Db.Pool(), QString::number(Li), fresh));
-        QCOMPARE(FindUser(Db.Pool(), QStringLiteral("O'Li"), fresh).toLongLong(), Li);
-        // A record that has gone meanwhile is no success.
-        QVERIFY(!ChangePassword(Db.Pool(), QStringLiteral("999999"), fresh));
-        QVERIFY(!ChangePassword(Db.Pool(), QStringLiteral("not a number"), fresh));
+        const QString fresh = QStringLiteral("新的'密码");
+        QCOMPARE(int(LogIn(Db.Pool(), QStringLiteral("O'Li"), QStringLiteral("123456")).Outcome),
+                 int(TLoginOutcome::LoggedIn));
+        QVERIFY(!ChangeOwnPassword(Db.Pool(), QStringLiteral("O'Li"), QStringLiteral("wrong"), fresh));
+        QVERIFY(ChangeOwnPassword(Db.Pool(), QStringLiteral("O'Li"), QStringLiteral("123456"), fresh));
+        LogOut(Db.Pool());
+        QCOMPARE(LogIn(Db.Pool(), QStringLiteral("O'Li"), fresh).UserId.toLongLong(), Li);
+        LogOut(Db.Pool());
+        // Without a session nobody's password changes.
+        QVERIFY(!ChangeOwnPassword(Db.Pool(), QStringLiteral("O'Li"), fresh, QStringLiteral("另一个")));
     }
 
     void carriesTheStockForward()

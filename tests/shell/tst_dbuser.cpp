@@ -238,7 +238,7 @@ private slots:
     {
         QTest::addColumn<TWork>("work");
         QTest::newRow("login") << TWork([](TConPool& p) {
-            QVERIFY(!FindUser(p, QStringLiteral("管理员"), QStringLiteral("e10adc3949ba59abbe56e057f20f883e")).isEmpty());
+            QCOMPARE(int(LogIn(p, QStringLiteral("管理员"), QStringLiteral("123456")).Outcome), int(TLoginOutcome::LoggedIn));
             ReadTheUnit(p);
             TRightInfo rights[RightCount];
             ReadRights(p, QStringLiteral("1"), rights);
@@ -324,7 +324,7 @@ private slots:
         // even ask (the database refuses the statement itself, before the table's trigger).
         QTest::newRow("operation log") << TWork([](TConPool& p) {
             WriteOpLog(p, {QStringLiteral("登录"), QStringLiteral("登录"), QStringLiteral("1"), QString()});
-            QVERIFY(p.Execute(QStringLiteral("SELECT COUNT(*) FROM TB_OPLOG")).At(0, 0).AsInt64() > 0);
+            QVERIFY(p.Execute(QStringLiteral("SELECT COUNT(*) FROM V_OPLOG")).At(0, 0).AsInt64() > 0);
             for (const char* sql : {"UPDATE TB_OPLOG SET CHANGES = 'x'", "DELETE FROM TB_OPLOG"}) {
                 try {
                     p.Execute(QLatin1String(sql));

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(Dlg->result(), int(QDialog::Accepted));
         QCOMPARE(Symbol.User.ID, QStringLiteral("1"));
         QCOMPARE(Symbol.User.UserName, Admin);
-        QCOMPARE(Symbol.User.PassWord, QStringLiteral("e10adc3949ba59abbe56e057f20f883e"));
+        QVERIFY(Pool->HasSession());
         QCOMPARE(Symbol.Version, QStringLiteral("1.0.0.1"));
         QCOMPARE(LoginList(), QStringList{Admin});
         QCOMPARE(Dlg->CheckInsSent(), 1);

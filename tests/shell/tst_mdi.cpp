@@ -102,7 +102,6 @@ class TestMdi : public QObject {
     void Session(const QString& id, const QString& name)
     {
         Desk.LogIn(id, name);
-        Symbol.User.PassWord = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
         QVERIFY(Frm->Created());
         Frm->FormShow();
@@ -985,7 +984,11 @@ private slots:
             QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, PW) VALUES (NEXT VALUE FOR GEN_EMPLOYEE_ID, "
                            "'Zhao', 'e10adc3949ba59abbe56e057f20f883e')"));
         const QString id = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = 'Zhao'"));
+        Desk.Look().Execute(QStringLiteral("INSERT INTO TB_PASSWORD (EMPLOYEE_ID, KIND, HASH) VALUES (%1, 1, "
+                                           "'e10adc3949ba59abbe56e057f20f883e')").arg(id));
         Session(id, QStringLiteral("Zhao"));
+        // The password is the database's to check: a real login, with its session.
+        QCOMPARE(int(LogIn(*Pool, QStringLiteral("Zhao"), QStringLiteral("123456")).Outcome), int(TLoginOutcome::LoggedIn));
         struct TCase {
             const char* old;
             const char* fresh;
@@ -1014,9 +1017,10 @@ private slots:
             if (dlg.isVisible())
                 QVERIFY(HasOption(dlg.dtbPassWord->Enableds(), opSave));
         }
-        QCOMPARE(Scalar(QStringLiteral("SELECT PW FROM TB_EMPLOYEE WHERE ID = %1").arg(id)),
-                 QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-        QCOMPARE(Symbol.User.PassWord, QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT KIND FROM TB_PASSWORD WHERE EMPLOYEE_ID = %1").arg(id)), QStringLiteral("2"));
+        LogOut(*Pool);
+        QCOMPARE(LogIn(*Pool, QStringLiteral("Zhao"), QString()).UserId, id);
+        LogOut(*Pool);
     }
 
     void exitAsks()

@@ -41,7 +41,6 @@ class TestOpLogWindow : public QObject {
     {
         Desk.LogIn(id, name);
         Desk.Grant(LogName, logGrants);
-        Symbol.User.PassWord = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
         QVERIFY(Frm->Created());
         Frm->FormShow();
@@ -65,10 +64,13 @@ private slots:
         Desk.Look().Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (ID, EMPLOYEE_NAME, STATUS, PW) VALUES "
                                            "(NEXT VALUE FOR GEN_EMPLOYEE_ID, '王师傅', 0, 'x')"));
         // A few days' rows: logins and failed logins, of two people.
-        LogLogin(*Pool, QStringLiteral("1"), QStringLiteral("管理员"));
-        LogFailedLogin(*Pool, QStringLiteral("张三"), QStringLiteral("用户名或密码错误"));
+        const auto login = [](qint64 id, const QString& name) {
+            WriteOpLogAs(*Pool, id, name, {OpAction::Login, OpAction::Login, id ? QString::number(id) : QString(), QString()});
+        };
+        login(1, QStringLiteral("管理员"));
+        WriteOpLogAs(*Pool, 0, QStringLiteral("张三"), {OpAction::Login, OpAction::LoginFailed, QString(), QStringLiteral("用户名或密码错误")});
         const qint64 clerk = Scalar(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '王师傅'"));
-        LogLogin(*Pool, QString::number(clerk), QStringLiteral("王师傅"));
+        login(clerk, QStringLiteral("王师傅"));
         Desk.Look().Execute(QStringLiteral("INSERT INTO TB_TOOL (TOOL_NAME) VALUES ('千斤顶')"));
     }
 

@@ -98,11 +98,6 @@ bool TfrmPassword::Save()
         edtNew->setFocus();
         return false;
     }
-    if (edtNew->text().isEmpty()) {
-        ShowMsg(QStringLiteral("新密码不能为空。"), Texts::CaptionWarning, TMsgIcon::Warning);
-        edtNew->setFocus();
-        return false;
-    }
     // The database checks the old password; a database error goes to the general error display.
     if (!ChangeOwnPassword(*Pool, Symbol.User.UserName, edtOle->text(), edtNew->text())) {
         ShowMsg(Texts::WrongPassword, Texts::CaptionWarning, TMsgIcon::Warning);

@@ -471,10 +471,10 @@ private slots:
                            "PHONE=139",
                            "ADDRESS=北京",
                            "MEMO=新人"}
-            << "SELECT PW || '|' || SEX || '|' || BIRTHDAY || '|' || EDUCATION || '|' || ENTRY_DATE || '|' || "
+            << "SELECT (SELECT P.KIND || '/' || P.MUST_CHANGE FROM TB_PASSWORD P WHERE P.EMPLOYEE_ID = E.ID) || '|' || SEX || '|' || BIRTHDAY || '|' || EDUCATION || '|' || ENTRY_DATE || '|' || "
                "OFFICE_TYPE"
-               " || '|' || POST_ID || '|' || DEPARTMENT_ID || '|' || MEMO FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '赵敏'"
-            << "e10adc3949ba59abbe56e057f20f883e|1|1995-07-08|5|1900-01-01|2|3|2|新人";
+               " || '|' || POST_ID || '|' || DEPARTMENT_ID || '|' || MEMO FROM TB_EMPLOYEE E WHERE EMPLOYEE_NAME = '赵敏'"
+            << "2/1|1|1995-07-08|5|1900-01-01|2|3|2|新人";
         QTest::newRow("supplier")
             << Make<TSupplier>() << "TB_SUPPLIER"
             << QStringList{"SUPPLIER_NAME=华北配件", "CONTACTOR=周", "MAIN_PRODUCT=滤清器", "PHONE=010",

@@ -123,7 +123,8 @@ private slots:
     void seed()
     {
         const TFbResult admin =
-            Db.Pool().Execute(QStringLiteral("SELECT ID, PW, STATUS FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '管理员'"));
+            Db.Pool().Execute(QStringLiteral("SELECT E.ID, P.HASH, E.STATUS FROM TB_EMPLOYEE E "
+                                             "JOIN TB_PASSWORD P ON P.EMPLOYEE_ID = E.ID WHERE E.EMPLOYEE_NAME = '管理员'"));
         QCOMPARE(admin.RowCount(), 1);
         QCOMPARE(admin.At(0, 0).AsInt64(), 1);
         QCOMPARE(admin.At(0, 1).AsString(), DefaultDigest);
@@ -139,12 +140,8 @@ private slots:
             const TFbResult r = Db.Pool().Execute(QStringLiteral("SELECT ID,%1_NAME FROM TB_%1").arg(table));
             QVERIFY(!r.At(0, 1).AsString().isEmpty());
         }
-        // The login check's query finds the administrator by the default password's digest.
-        QCOMPARE(Db.Pool()
-                     .Execute(QStringLiteral("SELECT ID FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME=? AND PW=?"),
-                              {T(QStringLiteral("管理员")), T(DefaultDigest)})
-                     .RowCount(),
-                 1);
+        // No password stays where the employees are read.
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_EMPLOYEE WHERE PW IS NOT NULL")), 0);
     }
 
     void keysAndBillNumbersFromSequences()
@@ -186,18 +183,17 @@ private slots:
         const int id = Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(0, QStringLiteral("张伟"), DefaultDigest));
         QVERIFY(id > 1);
         QCOMPARE(Db.Pool()
-                     .Execute(QStringLiteral("SELECT PW, SEX, POST_NAME, DEPARTMENT_NAME FROM V_EMPLOYEE WHERE ID = ?"),
-                              {I(id)})
+                     .Execute(QStringLiteral("SELECT HASH FROM TB_PASSWORD WHERE EMPLOYEE_ID = ?"), {I(id)})
                      .At(0, 0)
                      .AsString(),
                  DefaultDigest);
 
         // The employee changes the password; a later save of the record must not reset it.
         const QString own = QStringLiteral("0123456789abcdef0123456789abcdef");
-        Db.Pool().Execute(QStringLiteral("UPDATE TB_EMPLOYEE SET PW = ? WHERE ID = ?"), {T(own), I(id)});
+        Db.Pool().Execute(QStringLiteral("UPDATE TB_PASSWORD SET HASH = ? WHERE EMPLOYEE_ID = ?"), {T(own), I(id)});
         QCOMPARE(Call(QStringLiteral("SP_UD_EMPLOYEE"), Employee(id, QStringLiteral("张伟"), DefaultDigest)), id);
         QCOMPARE(
-            Db.Pool().Execute(QStringLiteral("SELECT PW FROM TB_EMPLOYEE WHERE ID = ?"), {I(id)}).At(0, 0).AsString(),
+            Db.Pool().Execute(QStringLiteral("SELECT HASH FROM TB_PASSWORD WHERE EMPLOYEE_ID = ?"), {I(id)}).At(0, 0).AsString(),
             own);
 
         // Refusals answer 0 and change nothing.

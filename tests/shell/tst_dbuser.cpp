@@ -142,8 +142,10 @@ private slots:
         QVERIFY(listening);
         QVERIFY(CanAttach(FUser, FPassword));
         const QVector<TFbValue> user{TFbValue::FromText(FUser)};
-        // Every object of the schema, the right kinds of right on each.
+        // Every object of the schema, the right kinds of right on each; the passwords, the
+        // sessions, the login failures and the raw operation log are not read at all.
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS r WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 "
+                                      "AND r.RDB$RELATION_NAME NOT IN ('TB_PASSWORD', 'TB_SESSION', 'TB_LOGIN_FAIL', 'TB_OPLOG') "
                                       "AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER = ? "
                                       "AND p.RDB$RELATION_NAME = r.RDB$RELATION_NAME AND p.RDB$PRIVILEGE = 'S')"),
                        user),
@@ -164,17 +166,21 @@ private slots:
                                       "AND r.RDB$VIEW_BLR IS NOT NULL AND p.RDB$PRIVILEGE <> 'S'"),
                        user),
                  qint64(0));
-        // Money and the operation log are only ever added: read and inserted, never changed.
+        // Money, rights, employees and passwords are written only through the procedures that
+        // check the session; the operation log is only ever added to.
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
-                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG') "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_SALES_VOID', "
+                                      "'TB_SALES_RETURN', 'TB_STORAGE_VOID', 'TB_SUPPLIER_RETURN', 'TB_RIGHT', 'TB_EMPLOYEE', "
+                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_LOGIN_FAIL', 'TB_OPLOG') "
                                       "AND RDB$PRIVILEGE IN ('U', 'D')"),
                        user),
                  qint64(0));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
-                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_OPLOG') "
+                                      "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_RIGHT', 'TB_EMPLOYEE', "
+                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_OPLOG') "
                                       "AND RDB$PRIVILEGE = 'I'"),
                        user),
-                 qint64(3));
+                 qint64(1));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
                                       "AND (RDB$GRANT_OPTION = 1 OR RDB$PRIVILEGE IN ('R', 'M', 'O'))"),
                        user),

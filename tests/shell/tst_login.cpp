@@ -138,6 +138,12 @@ private slots:
                                  "'问号', ?)"),
                   {TFbValue::FromText(QString::fromLatin1(
                       QCryptographicHash::hash("??????", QCryptographicHash::Md5).toHex()))});
+        // The passwords as an older database kept them: unsalted digests, in their own table.
+        c.Execute(QStringLiteral("INSERT INTO TB_PASSWORD (EMPLOYEE_ID, KIND, HASH) SELECT ID, 1, "
+                                 "IIF(EMPLOYEE_NAME = '问号', ?, 'e10adc3949ba59abbe56e057f20f883e') FROM TB_EMPLOYEE "
+                                 "WHERE EMPLOYEE_NAME IN ('Wang', '老刘', '问号')"),
+                  {TFbValue::FromText(QString::fromLatin1(
+                      QCryptographicHash::hash("??????", QCryptographicHash::Md5).toHex()))});
     }
 
     void init()

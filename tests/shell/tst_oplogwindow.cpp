@@ -5,6 +5,7 @@
 #include "ConPool.h"
 #include "DataTool.h"
 #include "DeskFixture.h"
+#include "OpLog.h"
 #include "FbClient.h"
 #include "FunctionList.h"
 #include "ListGrid.h"

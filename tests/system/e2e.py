@@ -48,6 +48,17 @@ def log_in(name="管理员"):
     login = window(APP, "用户登录", seconds=2)
     set_text(field(login, "登录密码"), "123456")   # a new employee's first password
     click(button(login, "登录"))
+    if name == "管理员":
+        # Told at every login while the default password is his.
+        dismiss("警告", "管理员仍在使用初始密码 123456，任何人都能以管理员身份登录。请在 系统 → 修改密码 中修改。")
+    else:
+        # Given the default password, he chooses his own before he works.
+        dismiss("提示", "您使用的是管理员给的初始密码，请先设置自己的密码。")
+        dialog = window(APP, "设置新密码", seconds=10)
+        set_text(field(dialog, "新口令"), "e2e-own-1")
+        set_text(field(dialog, "验证口令"), "e2e-own-1")
+        click(button(dialog, "保存"))
+        dismiss("提示", "密码修改成功！")
     return window(APP, "汽修管理系统", seconds=30, role="frame")
 
 

@@ -109,12 +109,13 @@ private slots:
         QVERIFY2(rec.Messages.isEmpty(), qPrintable(rec.Last()));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         const TFbResult r = Pool->Execute(
-            QStringLiteral("SELECT SEX, EDUCATION, STATUS, OFFICE_TYPE, POST_ID, DEPARTMENT_ID, BIRTHDAY, ENTRY_DATE, PW "
-                           "FROM TB_EMPLOYEE WHERE EMPLOYEE_NAME = '李四'"));
+            QStringLiteral("SELECT SEX, EDUCATION, STATUS, OFFICE_TYPE, POST_ID, DEPARTMENT_ID, BIRTHDAY, ENTRY_DATE, "
+                           "(SELECT P.KIND || '/' || P.MUST_CHANGE FROM TB_PASSWORD P WHERE P.EMPLOYEE_ID = E.ID) "
+                           "FROM TB_EMPLOYEE E WHERE EMPLOYEE_NAME = '李四'"));
         QCOMPARE(r.RowCount(), 1);
         const QString today = Clock::Today().toString(QStringLiteral("yyyy-MM-dd"));   // the pickers start today
-        const QStringList expected = {"0", "4", "0", "0", "1", "1", today, today,
-                                      "e10adc3949ba59abbe56e057f20f883e"};
+        // The default password, salted, to be changed at the first login.
+        const QStringList expected = {"0", "4", "0", "0", "1", "1", today, today, "2/1"};
         for (int c = 0; c < expected.size(); ++c)
             QCOMPARE(r.At(0, c).AsString(), expected[c]);
         QCOMPARE(list->GetValue(QStringLiteral("EMPLOYEE_NAME")), QString());   // values cleared
@@ -222,8 +223,9 @@ private slots:
                  post == QLatin1String("NULL") ? QStringLiteral("0") : post);
         QCOMPARE(Text(QStringLiteral("SELECT BIRTHDAY FROM TB_EMPLOYEE WHERE ID = ?"), {TFbValue::FromInt(id)}),
                  pickerShows);
-        QCOMPARE(Text(QStringLiteral("SELECT PW FROM TB_EMPLOYEE WHERE ID = ?"), {TFbValue::FromInt(id)}),
-                 QStringLiteral("x"));
+        // An edit leaves the password alone.
+        QCOMPARE(Text(QStringLiteral("SELECT COUNT(*) FROM TB_PASSWORD WHERE EMPLOYEE_ID = ?"), {TFbValue::FromInt(id)}),
+                 QStringLiteral("0"));
         Pool->Execute(QStringLiteral("DELETE FROM TB_EMPLOYEE WHERE ID = ?"), {TFbValue::FromInt(id)});
     }
 

@@ -145,6 +145,14 @@ QMap<QString, QStringList> WithBillLinks(QMap<QString, QStringList> rows, const 
             row = cells.join(QLatin1Char('|'));
         }
     }
+    // Version 26 moves the passwords out of the employees' rows (into TB_PASSWORD).
+    const int pw = int(columns.value(QStringLiteral("TB_EMPLOYEE")).indexOf(QStringLiteral("PW")));
+    for (QString& row : rows[QStringLiteral("TB_EMPLOYEE")]) {
+        QStringList cells = row.split(QLatin1Char('|'));
+        if (pw >= 0 && pw < cells.size())
+            cells[pw] = QStringLiteral("<null>");
+        row = cells.join(QLatin1Char('|'));
+    }
     return rows;
 }
 
@@ -329,9 +337,15 @@ private slots:
         QMap<QString, QStringList> upgraded = WithBillLinks(before, columns);
         if (columns.contains(QStringLiteral("TB_PAY_METHOD")) && version < 14)   // version 14 writes the methods
             upgraded[QStringLiteral("TB_PAY_METHOD")] = QStringList{"1|现金", "2|微信", "3|支付宝", "4|银行卡"};
+        if (columns.contains(QStringLiteral("TB_PASSWORD")) && version < 26)   // version 26 moves the digests there
+            upgraded[QStringLiteral("TB_PASSWORD")] =
+                QStringList{QStringLiteral("1|1|<null>|<null>|e10adc3949ba59abbe56e057f20f883e|0|<null>")};
         if (version < 9)
             QVERIFY(upgraded != before);   // the administrator has no post (0) before version 9
         QCOMPARE(Content(c, columns), upgraded);
+        // The administrator's old digest is kept, to be replaced at his next login.
+        QCOMPARE(Lines(c, QStringLiteral("SELECT EMPLOYEE_ID, KIND, HASH, MUST_CHANGE FROM TB_PASSWORD ORDER BY EMPLOYEE_ID")),
+                 QStringList{QStringLiteral("1|1|e10adc3949ba59abbe56e057f20f883e|0")});
         QCOMPARE(Summary(c), summary);
         QCOMPARE(Lines(c, QStringLiteral("SELECT ID, COST_PRICE FROM TB_SALES WHERE ID >= 900 ORDER BY ID")),
                  (QStringList{"900|8.50", "901|11.30", "902|9.90"}));   // lot, lot, the part's average

@@ -29,7 +29,6 @@
 
 namespace {
 
-const char DbaPassword[] = "quillfern";
 
 // The rows and a checksum of a few tables, as isql prints them.
 const char ChecksumSql[] = "SELECT COUNT(*), SUM(ID), SUM(CHAR_LENGTH(CAR_NO)), SUM(EARNEST) FROM TB_REPAIR;\n"
@@ -43,7 +42,7 @@ QString Isql(const QString& file, const QByteArray& sql)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("isql-fb"),
             {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-             QStringLiteral("SYSDBA"), QStringLiteral("-password"), QLatin1String(DbaPassword),
+             QStringLiteral("SYSDBA"), QStringLiteral("-password"), DbAccount::MasterPassword(),
              TTestDb::ServerLocation(file)});
     p.write(sql);
     p.closeWriteChannel();
@@ -417,7 +416,7 @@ private slots:
         QProcess workstation;
         workstation.start(QStringLiteral("isql-fb"),
                           {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                           QStringLiteral("-password"), QLatin1String(DbaPassword), TTestDb::ServerLocation(Data())});
+                           QStringLiteral("-password"), DbAccount::MasterPassword(), TTestDb::ServerLocation(Data())});
         QVERIFY(workstation.waitForStarted());
         workstation.write("SELECT COUNT(*) FROM TB_REPAIR;\n");
         QVERIFY(QTest::qWaitFor(

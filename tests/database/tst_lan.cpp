@@ -128,6 +128,14 @@ class TestLan : public QObject {
             return QStringLiteral("cannot copy the security database");
         QDir(r).mkpath(QStringLiteral("lock"));
         QDir(r).mkpath(QStringLiteral("data"));
+        // Firebird 3 requires encryption by default; a server set to let plain clients in
+        // (and listening on localhost only, as Debian's does) is what the edit must mend.
+        {
+            QFile loose(r + QStringLiteral("/firebird.conf"));
+            if (!loose.open(QIODevice::Append))
+                return QStringLiteral("cannot extend firebird.conf");
+            loose.write("\nWireCrypt = Enabled\nRemoteBindAddress = localhost\n");
+        }
         QString out;
         if (!Run(QStringLiteral("bash"), {QStringLiteral(TARNWELL_SOURCE_DIR "/scripts/lan-config"), r + QStringLiteral("/firebird.conf")},
                  &out))
@@ -196,6 +204,8 @@ private slots:
             QSKIP("cannot start a second Firebird server");
         for (int i = 0; i < 200 && !Listening(ServerAddress, 3050) && FServer->state() == QProcess::Running; ++i)
             QThread::msleep(50);
+        if (!Listening(ServerAddress, 3050) && Listening("127.0.0.1", 3050))
+            QFAIL("the server listens on localhost only: the LAN edit did not open it to the network");
         if (!Listening(ServerAddress, 3050))
             QSKIP(qPrintable(QStringLiteral("the second Firebird server does not listen: ")
                              + QString::fromUtf8(FServer->readAll())));

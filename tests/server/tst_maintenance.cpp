@@ -76,7 +76,7 @@ TAttempt Attach(const QString& location)
     TAttempt a;
     TFbConnection c;
     try {
-        c.Attach(location, DbAccount::UserName(), DbAccount::Password());
+        c.Attach(location, DbAccount::UserName(), DbAccount::MasterPassword());
         a.Attached = true;
     } catch (const TFbError& e) {
         a.Shutdown = e.HasCode(FbCodes::Shutdown);
@@ -266,7 +266,7 @@ private slots:
         Frm = std::make_unique<TfrmHaskett>(Program());
         const auto versionNow = [this] {
             TFbConnection c;
-            c.Attach(Data(), DbAccount::UserName(), DbAccount::Password());
+            c.Attach(Data(), DbAccount::UserName(), DbAccount::MasterPassword());
             return SchemaVersion(c);
         };
         if (version == 0) {
@@ -577,7 +577,7 @@ private slots:
     {
         // A workstation that attached after the first look: the shutdown itself refuses.
         TFbConnection workstation;
-        workstation.Attach(TTestDb::ServerLocation(Data()), DbAccount::UserName(), DbAccount::Password());
+        workstation.Attach(TTestDb::ServerLocation(Data()), DbAccount::UserName(), DbAccount::MasterPassword());
         bool inUse = false;
         QString error;
         QVERIFY(!TMaintenance::ShutDown(Data(), &inUse, &error));

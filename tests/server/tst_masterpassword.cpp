@@ -43,9 +43,8 @@ QString DebianPassword()
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// The files that must hold no password: the built programs and tests, the libraries, and
-// the source tree (scripts, tests, README) without its build folders and history.
-QStringList FilesToSearch()
+// The built programs and tests and the libraries.
+QStringList BuiltFiles()
 {
     QStringList files;
     const QString build = QFileInfo(QStringLiteral(TARNWELL_BIN_DIR)).absolutePath();
@@ -60,6 +59,13 @@ QStringList FilesToSearch()
             || path.contains(QLatin1String(".so")) || (rel.startsWith(QLatin1String("tests/")) && info.isExecutable()))
             files << path;
     }
+    return files;
+}
+
+// The source tree (scripts, tests, README) without its build folders and history.
+QStringList SourceFiles()
+{
+    QStringList files;
     QDirIterator source(QStringLiteral(TARNWELL_SOURCE_DIR), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (source.hasNext()) {
         const QString path = source.next();
@@ -154,8 +160,9 @@ private slots:
     }
 
     // No built file and no file of the source tree holds the password in use (as UTF-8 or as
-    // the UTF-16 of a string literal) nor the old fixed word, which is looked for by its
-    // digest in every run of letters and digits.
+    // the UTF-16 of a string literal). No source file holds the old fixed word, looked for by
+    // its digest in every run of letters and digits: the programs are built from them (and
+    // where the server still has that word, it is the password in use, looked for as such).
     void noPasswordAnywhere()
     {
         const QString master = DbAccount::MasterPassword();
@@ -163,18 +170,20 @@ private slots:
                                                    .arg(DbAccount::MasterPasswordFile())));
         const QByteArray utf8 = master.toUtf8();
         const QByteArray utf16(reinterpret_cast<const char*>(master.utf16()), master.size() * 2);
-        const QStringList files = FilesToSearch();
-        QVERIFY2(files.size() > 50, "the build folder holds no programs: build first");
+        const QStringList built = BuiltFiles();
+        QVERIFY2(built.size() > 50, "the build folder holds no programs: build first");
+        const QStringList sources = SourceFiles();
         QStringList holding;
         QSet<QByteArray> runs;
-        for (const QString& path : files) {
+        for (const QString& path : built + sources) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray bytes = f.readAll();
             if (bytes.contains(utf8) || bytes.contains(utf16))
                 holding << path;
-            CollectRuns(bytes, runs);
+            if (sources.contains(path))
+                CollectRuns(bytes, runs);
         }
         QVERIFY2(holding.isEmpty(), qPrintable(QStringLiteral("SYSDBA's password is in: ") + holding.join(QStringLiteral(", "))));
 
@@ -190,7 +199,7 @@ private slots:
                     if (hash.result().toHex() == old)
                         found << run;
                 }
-        QVERIFY2(found.isEmpty(), "the old fixed password is still in a built or source file");
+        QVERIFY2(found.isEmpty(), "the old fixed password is still in a source file");
     }
 };
 

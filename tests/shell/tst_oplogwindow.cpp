@@ -43,6 +43,7 @@ class TestOpLogWindow : public QObject {
         Desk.Grant(LogName, logGrants);
         Symbol.User.PassWord = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
+        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();

@@ -104,7 +104,7 @@ struct TServerText {
 const TServerText ServerTexts[] = {
     {335544472, "user name and password are not defined",
      "数据库服务拒绝登录：数据库用户名或密码不对。请系统管理员核对服务端 server.xml 中的 dbuser 和 dbpassword"
-     "（或数据库管理员 SYSDBA 的密码），改正后重新启动服务端。"},
+     "（或数据库管理员 SYSDBA 的密码，在服务器的 /etc/tarnwell/sysdba.password 中），改正后重新启动服务端。"},
     {336330817, "cannot open backup file",
      "数据库服务无法打开备份文件 %1：请确认文件夹 %2 存在，并允许数据库服务（Firebird，在 Linux 上是 firebird 用户）"
      "读写；或换一个这样的文件夹再试。"},

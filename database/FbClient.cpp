@@ -718,6 +718,15 @@ TFbConnection::~TFbConnection()
     Detach();
 }
 
+QByteArray TFbConnection::AttachConfig()
+{
+    // A plain path (a workstation on the server machine) goes to the database server over
+    // the local loopback too, never to an engine inside this process: that would open the
+    // file beside the server and keep it from everyone else. The wire is encrypted whenever
+    // the server offers it, and a server on the shop's network (setup --lan) insists on it.
+    return QByteArrayLiteral("Providers = Remote, Loopback\nWireCrypt = Enabled");
+}
+
 void TFbConnection::Attach(const QString& location, const QString& user, const QString& password)
 {
     TStatus s;
@@ -730,10 +739,7 @@ void TFbConnection::Attach(const QString& location, const QString& user, const Q
         dpb->insertTag(&s, isc_dpb_utf8_filename);
         // An unreachable server must not freeze the workstation for minutes.
         dpb->insertInt(&s, isc_dpb_connect_timeout, 10);
-        // A plain path (a workstation on the server machine) goes to the database server
-        // over the local loopback too, never to an engine inside this process: that would
-        // open the file beside the server and keep it from everyone else.
-        dpb->insertString(&s, isc_dpb_config, "Providers = Remote, Loopback");
+        dpb->insertString(&s, isc_dpb_config, AttachConfig().constData());
         const QByteArray path = location.toUtf8();
         IAttachment* att =
             Provider()->attachDatabase(&s, path.constData(), dpb->getBufferLength(&s), dpb->getBuffer(&s));

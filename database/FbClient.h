@@ -158,6 +158,8 @@ public:
     // Attaches to location ("host:path", "host/port:path" or a plain path), dialect 3,
     // connection character set UTF8. Throws TFbError; on failure nothing changes.
     void Attach(const QString& location, const QString& user, const QString& password);
+    // The configuration text every attachment carries (isc_dpb_config).
+    static QByteArray AttachConfig();
     void Detach();   // never throws; rolls back what is still open
     bool Attached() const { return FAttachment != nullptr; }
     QString Location() const { return FLocation; }

@@ -48,7 +48,7 @@ TDbCheck CheckDatabase(const QString& file)
 {
     TFbConnection db;
     try {
-        db.Attach(file, DbAccount::UserName(), DbAccount::Password());
+        db.Attach(file, DbAccount::UserName(), DbAccount::MasterPassword());
     } catch (const TFbError& e) {
         return Refused(QStringLiteral("数据库文件无法打开：%1").arg(e.Text()));
     }
@@ -97,7 +97,7 @@ bool LogRestore(const QString& file, const QString& backupFile, const QString& c
     try {
         // Through the server, as the workstations will attach to it.
         TFbConnection db;
-        db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::Password());
+        db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::MasterPassword());
         const TFbResult has = db.Execute(
             QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_OPLOG'"));
         if (has.At(0, 0).AsInt64() == 0)

@@ -65,7 +65,7 @@ bool PrepareWorkstationUser(const QString& dataFile, const QString& user, const 
     try {
         // Through the server, which alone may change its security database.
         TFbConnection db;
-        db.Attach(QStringLiteral("localhost:") + dataFile, DbAccount::UserName(), DbAccount::Password());
+        db.Attach(QStringLiteral("localhost:") + dataFile, DbAccount::UserName(), DbAccount::MasterPassword());
         CreateOrAlterWorkstationUser(db, user, password);
         GrantWorkstationRights(db, user);
     } catch (const TFbError& e) {
@@ -74,4 +74,16 @@ bool PrepareWorkstationUser(const QString& dataFile, const QString& user, const 
         return false;
     }
     return true;
+}
+
+QString MasterPasswordWarning(const QString& password, const QString& file)
+{
+    if (password.isEmpty())
+        return QStringLiteral("读不到数据库管理员（SYSDBA）的密码文件 %1，服务端无法连接数据库。"
+                              "请以 root 身份运行 scripts/setup。")
+            .arg(file);
+    if (DbAccount::IsOldFixedPassword(password))
+        return QStringLiteral("数据库管理员（SYSDBA）仍在使用早期版本统一的固定密码，任何见过该密码的人都能连接本机数据库。"
+                              "请在服务器上以 root 身份运行一次 scripts/setup --new-master-password 更换为本机专用的随机密码。");
+    return QString();
 }

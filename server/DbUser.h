@@ -22,3 +22,8 @@ void DropWorkstationUser(TFbConnection& db, const QString& user);   // for tests
 // What Haskett does with the database file it owns: attaches through the local server as
 // SYSDBA, makes the user with its password and grants its rights. False with the reason.
 bool PrepareWorkstationUser(const QString& dataFile, const QString& user, const QString& password, QString* error);
+
+// What is wrong with the master (SYSDBA) password Haskett read from file (a Chinese text for
+// the tray and the log), or empty when nothing is: the file gave none, or it is still the
+// fixed word early installations shared.
+QString MasterPasswordWarning(const QString& password, const QString& file);

@@ -260,6 +260,13 @@ void TfrmHaskett::StartUp()
     FSettings.LocalIP = LocalAddress();
     qCInfo(lcStart).noquote()
         << QStringLiteral("Haskett 启动，程序目录 %1，数据库 %2").arg(FSettings.AppPath, FSettings.DBPath);
+    const QString masterWarning =
+        MasterPasswordWarning(DbAccount::MasterPassword(), DbAccount::MasterPasswordFile());
+    if (!masterWarning.isEmpty()) {
+        qCWarning(lcStart).noquote() << masterWarning;
+        if (HasTray())
+            trycn->showMessage(TrayTip(), masterWarning, QSystemTrayIcon::Warning, 15000);
+    }
     if (PrepareSchema() == TSchemaStep::Ready)
         Serve();
 }
@@ -283,7 +290,7 @@ void TfrmHaskett::Serve()
 void TfrmHaskett::PrepareWorkstationUser()
 {
     if (FSettings.DbUser.isEmpty() && FSettings.DbPassword.isEmpty())
-        return;   // the workstations attach as before
+        return;   // none named: no workstation can attach until server.xml names one
     if (!QFileInfo::exists(FSettings.DataFile()))
         return;   // nothing to grant on yet
     QString error;
@@ -308,7 +315,7 @@ TfrmHaskett::TSchemaStep TfrmHaskett::PrepareSchema()
     int version = 0;
     try {
         TFbConnection db;
-        db.Attach(file, DbAccount::UserName(), DbAccount::Password());
+        db.Attach(file, DbAccount::UserName(), DbAccount::MasterPassword());
         version = SchemaVersion(db);
     } catch (const TFbError& e) {
         // Served as before: the workstations meet the same error and say what it is.
@@ -370,7 +377,7 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
     {
         TFbConnection db;
         try {
-            db.Attach(FSettings.DataFile(), DbAccount::UserName(), DbAccount::Password());
+            db.Attach(FSettings.DataFile(), DbAccount::UserName(), DbAccount::MasterPassword());
             outcome = UpgradeSchema(db, &report);
         } catch (const TFbError& e) {
             report = e.Text();

@@ -123,7 +123,7 @@ QString TServiceManager::User()
 
 QString TServiceManager::Password()
 {
-    return DbAccount::Password();
+    return DbAccount::MasterPassword();
 }
 
 TServiceManager::~TServiceManager()

@@ -17,7 +17,7 @@ struct TServerSettings {
     QString LastPath;   // last backup file
     QString LocalIP;   // dotted IPv4; empty when the host name does not resolve
     // The workstations' own database user and its password (dbuser, dbpassword); empty while
-    // the file names none, and the workstations go on attaching as SYSDBA.
+    // the file names none, and then no workstation can attach.
     QString DbUser;
     QString DbPassword;
     bool AutoRun = false;   // the logon start entry exists

@@ -9,7 +9,7 @@ bool CountWorkstations(const QString& file, int* count, QString* error)
         TFbConnection db;
         // Through the server, like the workstations: an attachment of its own engine would
         // not see theirs.
-        db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::Password());
+        db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::MasterPassword());
         // One program may hold several attachments (its pool); it is one workstation.
         *count = int(db.Execute(QStringLiteral(
                                     "SELECT COUNT(DISTINCT COALESCE(MON$REMOTE_ADDRESS, '') || '|' "

@@ -1,7 +1,9 @@
 #pragma once
 // What every window test needs: a workstation folder with its settings file, a click on a
 // toolbar button as the user makes it, and an answer to the next modal window.
+#include "ConPool.h"
 #include "DataTool.h"
+#include "WindowHead.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -14,7 +16,9 @@
 
 #include <functional>
 
-// Writes configure.xml into the folder: 100 rows a page, a server at 127.0.0.1:4305, and the
+// Writes configure.xml into the folder: 100 rows a page, a server at 127.0.0.1:4305, an
+// installation's database account (which the program needs to start; the fresh test databases
+// hold no such user, so WorkAsOwner puts the pool back on the tests' own account), and the
 // extra elements given. False when the file could not be written.
 inline bool WriteTestSettings(const QTemporaryDir& folder, const QByteArray& extra = QByteArray())
 {
@@ -22,9 +26,16 @@ inline bool WriteTestSettings(const QTemporaryDir& folder, const QByteArray& ext
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write("<configure><countperpage>100</countperpage><ip>127.0.0.1</ip><port>4305</port>"
-            "<timeout>5</timeout><loginlist/>"
+            "<timeout>5</timeout><loginlist/><dbuser>TW_DESKTEST</dbuser><dbpassword>desk-test-account</dbpassword>"
             + extra + "</configure>");
     return f.error() == QFileDevice::NoError;
+}
+
+// After StartUp: the pool attaches with the account the test databases have.
+inline void WorkAsOwner()
+{
+    if (Pool)
+        Pool->SetAccount(TConPool::UserName, TConPool::Password);
 }
 
 // Clicks a toolbar button with the mouse; the button must be there and enabled.

@@ -15,7 +15,7 @@ namespace {
 
 void Attach(TFbConnection& c, const TTestDb& db)
 {
-    c.Attach(db.Location(), DbAccount::UserName(), DbAccount::Password());
+    c.Attach(db.Location(), DbAccount::UserName(), DbAccount::MasterPassword());
 }
 
 QStringList Lines(TFbConnection& c, const QString& sql)
@@ -703,13 +703,13 @@ private slots:
         QVERIFY(isql.waitForStarted());
         isql.write(QStringLiteral(
                        "CREATE DATABASE '%1' USER '%2' PASSWORD '%3';\nCREATE TABLE TB_OTHER (ID INTEGER);\nCOMMIT;\n")
-                       .arg(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::Password())
+                       .arg(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::MasterPassword())
                        .toUtf8());
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(60000));
         QVERIFY2(QFile::exists(path), isql.readAllStandardError().constData());
         TFbConnection c;
-        c.Attach(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::Password());
+        c.Attach(TTestDb::ServerLocation(path), DbAccount::UserName(), DbAccount::MasterPassword());
         const QStringList meta = Metadata(c);
         QString report;
         QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Failed);

@@ -29,7 +29,6 @@
 
 namespace {
 
-const char DbaPassword[] = "quillfern";
 
 // The rows and a checksum of a few tables, as isql prints them.
 const char ChecksumSql[] = "SELECT COUNT(*), SUM(ID), SUM(CHAR_LENGTH(CAR_NO)), SUM(EARNEST) FROM TB_REPAIR;\n"
@@ -43,7 +42,7 @@ QString Isql(const QString& file, const QByteArray& sql)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("isql-fb"),
             {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-             QStringLiteral("SYSDBA"), QStringLiteral("-password"), QLatin1String(DbaPassword),
+             QStringLiteral("SYSDBA"), QStringLiteral("-password"), DbAccount::MasterPassword(),
              TTestDb::ServerLocation(file)});
     p.write(sql);
     p.closeWriteChannel();
@@ -77,7 +76,7 @@ TAttempt Attach(const QString& location)
     TAttempt a;
     TFbConnection c;
     try {
-        c.Attach(location, DbAccount::UserName(), DbAccount::Password());
+        c.Attach(location, DbAccount::UserName(), DbAccount::MasterPassword());
         a.Attached = true;
     } catch (const TFbError& e) {
         a.Shutdown = e.HasCode(FbCodes::Shutdown);
@@ -267,7 +266,7 @@ private slots:
         Frm = std::make_unique<TfrmHaskett>(Program());
         const auto versionNow = [this] {
             TFbConnection c;
-            c.Attach(Data(), DbAccount::UserName(), DbAccount::Password());
+            c.Attach(Data(), DbAccount::UserName(), DbAccount::MasterPassword());
             return SchemaVersion(c);
         };
         if (version == 0) {
@@ -417,7 +416,7 @@ private slots:
         QProcess workstation;
         workstation.start(QStringLiteral("isql-fb"),
                           {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                           QStringLiteral("-password"), QLatin1String(DbaPassword), TTestDb::ServerLocation(Data())});
+                           QStringLiteral("-password"), DbAccount::MasterPassword(), TTestDb::ServerLocation(Data())});
         QVERIFY(workstation.waitForStarted());
         workstation.write("SELECT COUNT(*) FROM TB_REPAIR;\n");
         QVERIFY(QTest::qWaitFor(
@@ -578,7 +577,7 @@ private slots:
     {
         // A workstation that attached after the first look: the shutdown itself refuses.
         TFbConnection workstation;
-        workstation.Attach(TTestDb::ServerLocation(Data()), DbAccount::UserName(), DbAccount::Password());
+        workstation.Attach(TTestDb::ServerLocation(Data()), DbAccount::UserName(), DbAccount::MasterPassword());
         bool inUse = false;
         QString error;
         QVERIFY(!TMaintenance::ShutDown(Data(), &inUse, &error));

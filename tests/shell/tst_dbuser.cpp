@@ -1,7 +1,8 @@
 // The workstations' own database user: Haskett makes it at start with the password of
 // server.xml and grants it its rights; a workstation whose configure.xml names it attaches as
 // it and does a day's work; what the programs never do (changing the schema, the users, the
-// security database) Firebird refuses it. Settings without the account attach as SYSDBA.
+// security database) Firebird refuses it. Settings without the account (or naming SYSDBA)
+// keep the workstation from starting.
 #include "Bills.h"
 #include "Corrections.h"
 #include "ConPool.h"
@@ -216,7 +217,7 @@ private slots:
     }
 
     // What server.xml names that Haskett will not make: it says so, serves all the same (the
-    // workstations on the old default are not concerned), and makes no user.
+    // workstations with a good account are not concerned), and makes no user.
     void haskettRefusesABadAccount_data()
     {
         QTest::addColumn<QString>("xml");
@@ -399,22 +400,23 @@ private slots:
         }
     }
 
-    // configure.xml: the account when both elements are there, else SYSDBA as before; the
-    // program's start gives the pool the account it read.
+    // configure.xml: the account when both elements are there and the user is not SYSDBA;
+    // otherwise the program does not start and says which two lines of server.xml to copy.
     void settingsChooseTheAccount_data()
     {
         QTest::addColumn<QString>("extra");
-        QTest::addColumn<bool>("own");
-        QTest::newRow("neither element") << "" << false;
-        QTest::newRow("no password") << "<dbuser>X</dbuser>" << false;
-        QTest::newRow("empty user") << "<dbuser/><dbpassword>x</dbpassword>" << false;
-        QTest::newRow("both") << "OWN" << true;
+        QTest::addColumn<QString>("refusal");   // what the message names; empty: it starts
+        QTest::newRow("neither element") << "" << "configure.xml";
+        QTest::newRow("no password") << "<dbuser>X</dbuser>" << "configure.xml";
+        QTest::newRow("empty user") << "<dbuser/><dbpassword>x</dbpassword>" << "configure.xml";
+        QTest::newRow("SYSDBA") << "<dbuser> sysdba </dbuser><dbpassword>x12345678</dbpassword>" << "SYSDBA";
+        QTest::newRow("both") << "OWN" << "";
     }
 
     void settingsChooseTheAccount()
     {
         QFETCH(QString, extra);
-        QFETCH(bool, own);
+        QFETCH(QString, refusal);
         if (extra == QLatin1String("OWN"))
             extra = AccountXml(FUser.toLower(), FPassword);
         QTemporaryDir program;
@@ -423,10 +425,23 @@ private slots:
                                          "</countperpage><ip>127.0.0.1</ip><port>4305</port><timeout>5</timeout>"
                                          "<loginlist/>%1</configure>\n")
                               .arg(extra)));
+        if (!Pool)
+            Pool = new TConPool();   // as StartUp makes it, for good
+        Pool->SetAccount(QStringLiteral("EARLIER"), QStringLiteral("earlier"));
         TRecorder rec;
+        if (!refusal.isEmpty()) {
+            QVERIFY(!StartUp(program.path()));
+            QCOMPARE(rec.Texts().size(), 1);
+            const QString shown = rec.Texts()[0];
+            for (const QString& part : {refusal, QStringLiteral("server.xml"), QStringLiteral("<dbuser>…</dbuser>"),
+                                        QStringLiteral("<dbpassword>…</dbpassword>")})
+                QVERIFY2(shown.contains(part), qPrintable(shown));
+            QCOMPARE(Pool->AccountUser(), QStringLiteral("EARLIER"));   // never SYSDBA behind its back
+            return;
+        }
         QVERIFY(StartUp(program.path()));
         QCOMPARE(rec.Texts(), QStringList());
-        QCOMPARE(Symbol.DbUser, own ? FUser : DbAccount::UserName());
+        QCOMPARE(Symbol.DbUser, FUser);
         QCOMPARE(Pool->AccountUser(), Symbol.DbUser);
         Pool->Open(FDb->Location());
         QCOMPARE(CurrentUser(Pool->Connection()), Symbol.DbUser.toUpper());

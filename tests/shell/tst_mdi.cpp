@@ -103,6 +103,7 @@ class TestMdi : public QObject {
     {
         Desk.LogIn(id, name);
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
+        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();

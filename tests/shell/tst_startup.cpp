@@ -175,7 +175,10 @@ private slots:
     {
         TRecorder rec;
         QTemporaryDir dir;
-        WriteFile(dir.filePath(QStringLiteral("configure.xml")), Settings("100", "127.0.0.1", "4305", "5"));
+        // With the installation's account, which a workstation needs to start.
+        WriteFile(dir.filePath(QStringLiteral("configure.xml")),
+                  Settings("100", "127.0.0.1", "4305", "5")
+                      .replace("</configure>", "<dbuser>TW_0A1B2C3D</dbuser><dbpassword>pw-for-start</dbpassword></configure>"));
         TfrmMdi mdi(dir.path());
         QVERIFY(mdi.Created());
         QVERIFY(rec.Messages.isEmpty());

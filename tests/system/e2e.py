@@ -18,8 +18,13 @@ BOX = "盒"   # a unit the workshop adds to its dictionary
 
 
 def isql(sql):
-    out = subprocess.run(["isql-fb", "-q", "-ch", "UTF8", "-user", "SYSDBA", "-password", "quillfern",
-                          "127.0.0.1:" + os.environ["E2E_DB"]], input=sql, capture_output=True, text=True)
+    # SYSDBA's password from the installation's file (as scripts/account reads it), never on
+    # the command line.
+    with open(os.environ.get("TARNWELL_SYSDBA_FILE", "/etc/tarnwell/sysdba.password")) as f:
+        password = f.readline().rstrip("\r\n")
+    env = dict(os.environ, ISC_USER="SYSDBA", ISC_PASSWORD=password)
+    out = subprocess.run(["isql-fb", "-q", "-ch", "UTF8", "127.0.0.1:" + os.environ["E2E_DB"]],
+                         input=sql, capture_output=True, text=True, env=env)
     return out.stdout + out.stderr
 
 

@@ -16,8 +16,11 @@ pids=()
 # Unique on the shared server; the password as scripts/setup makes one.
 dbuser=TARNWELL_E2E_$$
 dbpassword=$(head -c 18 /dev/urandom | base64 | tr '+/' 'xy')
+# shellcheck source=../../scripts/account
+. "$here/../../scripts/account"
+need_master_password
 sysdba_sql() {
-  isql-fb -q -user SYSDBA -password quillfern "127.0.0.1:$work/server/DATA/DATA.FDB"
+  ISC_USER=$DBA_USER ISC_PASSWORD=$DBA_PASSWORD isql-fb -q "127.0.0.1:$work/server/DATA/DATA.FDB"
 }
 cleanup() {
   [ -s "$work/wpid" ] && pids+=("$(cat "$work/wpid")")

@@ -96,6 +96,7 @@ private slots:
         Folder = std::make_unique<QTemporaryDir>();
         QVERIFY(WriteTestSettings(*Folder));
         QVERIFY(StartUp(Folder->path()));
+        WorkAsOwner();
         Tesselon::SetLibraryDir(QCoreApplication::applicationDirPath());
         Db = std::make_unique<TTestDb>();
         QVERIFY2(Db->Ok(), qPrintable(Db->Error()));

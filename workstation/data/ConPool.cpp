@@ -3,7 +3,7 @@
 #include "DbAccount.h"
 
 const QString TConPool::UserName = DbAccount::UserName();
-const QString TConPool::Password = DbAccount::Password();
+const QString TConPool::Password = DbAccount::MasterPassword();
 
 TFieldType FieldTypeOf(TFbType type)
 {
@@ -147,7 +147,7 @@ void TStoredProc::ExecProc()
 
 TConPool::TConPool()
     : FUser(DbAccount::UserName())
-    , FPassword(DbAccount::Password())
+    , FPassword(DbAccount::MasterPassword())
 {
     FSlots.resize(InitialSlotCount);
     FCount = InitialSlotCount;

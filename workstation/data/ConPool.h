@@ -189,8 +189,9 @@ constexpr int InitialSlotCount = 3;
 
 class TConPool {
 public:
-    // The default account (SYSDBA), used until SetAccount names another; tests attach their
-    // second connections with it.
+    // The default account (SYSDBA with the master password of the machine's password file,
+    // which a workstation cannot read), used until SetAccount names another; tests attach
+    // their second connections with it.
     static const QString UserName;
     static const QString Password;
 

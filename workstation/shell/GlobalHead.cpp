@@ -22,6 +22,14 @@ const QString Departed = QStringLiteral("“%1”已离职，不能再登录。�
 const QString DbConnectFailed = QStringLiteral("数据库连接失败!");
 const QString NetworkError = QStringLiteral("网络通信错误！");
 const QString TimedOut = QStringLiteral("连接超时！");
+const QString NoDbAccount = QStringLiteral(
+    "配置文件 %1 中没有本店的数据库用户（dbuser 和 dbpassword）。\n"
+    "请打开服务器上服务端程序目录中的 server.xml，把其中的 <dbuser>…</dbuser> 和 <dbpassword>…</dbpassword> "
+    "两行原样复制到本程序目录的 configure.xml 中，保存后重新启动本程序。");
+const QString DbaAccount = QStringLiteral(
+    "配置文件 %1 中的数据库用户是数据库管理员 SYSDBA，工作站不能以它连接数据库。\n"
+    "请打开服务器上服务端程序目录中的 server.xml，把其中的 <dbuser>…</dbuser> 和 <dbpassword>…</dbpassword> "
+    "两行原样复制到本程序目录的 configure.xml 中，替换原来的两行，保存后重新启动本程序。");
 }   // namespace Texts
 
 // ---- Settings -----------------------------------------------------------------------
@@ -38,7 +46,14 @@ bool StartUp(const QString& programFolder)
         ShowMsg(error + QStringLiteral("\n程序无法启动，请检查配置文件。"), Texts::CaptionError);
         return false;
     }
-    Pool->SetAccount(Symbol.DbUser, Symbol.DbPassword);
+    // No fallback to SYSDBA: its password stays on the server machine.
+    const DbAccount::TAccount account = DbAccount::FromSettings(Symbol.DbUser, Symbol.DbPassword);
+    if (!account.Usable) {
+        const QString& text = account.User == QLatin1String("SYSDBA") ? Texts::DbaAccount : Texts::NoDbAccount;
+        ShowMsg(text.arg(SettingsPath()), Texts::CaptionError);
+        return false;
+    }
+    Pool->SetAccount(account.User, account.Password);
     return true;
 }
 
@@ -66,6 +81,7 @@ bool LoadSettings(const QString& path, QString* error)
     // wait forever (or overflow into a negative interval).
     Symbol.TimeOut =
         qBound(MinTimeOutSeconds, TXmlFile::ToInt(xml.Text(QStringLiteral("timeout")), 5), MaxTimeOutSeconds) * 1000;
+    // Taken as written; StartUp refuses an account a workstation may not use.
     const DbAccount::TAccount account =
         DbAccount::FromSettings(xml.Text(DbAccount::UserElement()), xml.Text(DbAccount::PasswordElement()));
     Symbol.DbUser = account.User;

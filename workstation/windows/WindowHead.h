@@ -19,8 +19,8 @@ struct TSymbol {
     TTheUnit TheUnit;
     TRightInfo Rights[RightCount];   // in the order of the function list
     int CountPerPage = 0;
-    // The database account from dbuser and dbpassword; SYSDBA and its fixed password while
-    // the settings name none.
+    // The database account from dbuser and dbpassword, upper-cased; empty while the settings
+    // name none (and then the program does not start).
     QString DbUser;
     QString DbPassword;
 };

@@ -19,6 +19,9 @@ bool TDbFixture::SetUp(TConPool* pool)
         pool = FOwnPool.get();
     }
     try {
+        // The test databases know only the tests' own account: whatever account the program's
+        // start took from its settings, the pool attaches with that one here.
+        pool->SetAccount(TConPool::UserName, TConPool::Password);
         pool->Open(FDb->Location());
     } catch (const TFbError& e) {
         FOwnPool.reset();

@@ -24,7 +24,6 @@ bool TDeskFixture::SetUp(const QByteArray& extraSettings)
     TRecorder startUp;   // a failed start shows its reason; it belongs in Error()
     if (!StartUp(FolderPath()))
         return Fail(startUp.Last());
-    WorkAsOwner();
     return TDbFixture::SetUp(::Pool);
 }
 

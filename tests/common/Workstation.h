@@ -18,7 +18,8 @@
 
 // Writes configure.xml into the folder: 100 rows a page, a server at 127.0.0.1:4305, an
 // installation's database account (which the program needs to start; the fresh test databases
-// hold no such user, so WorkAsOwner puts the pool back on the tests' own account), and the
+// hold no such user, so the database fixture attaches with the tests' own account, and a test
+// that opens the pool itself calls WorkAsOwner first), and the
 // extra elements given. False when the file could not be written.
 inline bool WriteTestSettings(const QTemporaryDir& folder, const QByteArray& extra = QByteArray())
 {

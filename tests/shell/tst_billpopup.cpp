@@ -64,7 +64,6 @@ class TestBillPopUp : public QObject {
     void Show(const QString& node, qint64 bill)
     {
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->Created());
         Frm->show();
         QVERIFY(Frm->ChooseNode(node));

@@ -103,7 +103,9 @@ class TestMdi : public QObject {
     {
         Desk.LogIn(id, name);
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
+        // Its start took the settings' account; a lost attachment is made again with the pool's
+        // account, and the test database knows only the tests' own.
+        WorkAsOwner();
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();

@@ -43,7 +43,6 @@ class TestOpLogWindow : public QObject {
         Desk.LogIn(id, name);
         Desk.Grant(LogName, logGrants);
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->Created());
         Frm->FormShow();
         Frm->show();

@@ -89,7 +89,6 @@ class TestOrderPopUp : public QObject {
     void Show(const QString& node, qint64 order)
     {
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->Created());
         Frm->show();
         QVERIFY(Frm->ChooseNode(node));
@@ -199,7 +198,6 @@ private slots:
     void noPopUpElsewhere()
     {
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
         QVERIFY(Frm->ChooseNode(QStringLiteral("付款方式")));
         Frm->strgrdMain()->SetRow(1);
         Rec->Clear();
@@ -278,7 +276,6 @@ private slots:
     void treeHoldsTheNewLists()
     {
         Frm = std::make_unique<TfrmMdi>(Desk.FolderPath());
-        WorkAsOwner();   // its start took the settings' account; the test database has none
         const QList<QTreeWidgetItem*> codes =
             Frm->tvMain()->findItems(QStringLiteral("代码维护"), Qt::MatchExactly);
         QCOMPARE(codes.size(), 1);

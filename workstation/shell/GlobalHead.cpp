@@ -22,14 +22,15 @@ const QString Departed = QStringLiteral("“%1”已离职，不能再登录。�
 const QString DbConnectFailed = QStringLiteral("数据库连接失败!");
 const QString NetworkError = QStringLiteral("网络通信错误！");
 const QString TimedOut = QStringLiteral("连接超时！");
-const QString NoDbAccount = QStringLiteral(
-    "配置文件 %1 中没有本店的数据库用户（dbuser 和 dbpassword）。\n"
-    "请打开服务器上服务端程序目录中的 server.xml，把其中的 <dbuser>…</dbuser> 和 <dbpassword>…</dbpassword> "
-    "两行原样复制到本程序目录的 configure.xml 中，保存后重新启动本程序。");
-const QString DbaAccount = QStringLiteral(
-    "配置文件 %1 中的数据库用户是数据库管理员 SYSDBA，工作站不能以它连接数据库。\n"
-    "请打开服务器上服务端程序目录中的 server.xml，把其中的 <dbuser>…</dbuser> 和 <dbpassword>…</dbpassword> "
-    "两行原样复制到本程序目录的 configure.xml 中，替换原来的两行，保存后重新启动本程序。");
+// What to do is the same either way: the two lines come from the server's settings.
+const QString CopyAccountLines =
+    QStringLiteral("请打开服务器上服务端程序目录中的 server.xml，把其中的 <dbuser>…</dbuser> 和 <dbpassword>…</dbpassword> "
+                   "两行原样复制到本程序目录的 configure.xml 中");
+const QString NoDbAccount = QStringLiteral("配置文件 %1 中没有本店的数据库用户（dbuser 和 dbpassword）。\n") +
+                            CopyAccountLines + QStringLiteral("，保存后重新启动本程序。");
+const QString DbaAccount =
+    QStringLiteral("配置文件 %1 中的数据库用户是数据库管理员 SYSDBA，工作站不能以它连接数据库。\n") + CopyAccountLines +
+    QStringLiteral("，替换原来的两行，保存后重新启动本程序。");
 }   // namespace Texts
 
 // ---- Settings -----------------------------------------------------------------------

@@ -53,8 +53,6 @@ public:
     void btnSaveClick();
     void btnReturnClick();
     void CheckUser();
-    // Writes the operation log's row of this attempt: 登录 for the employee id, or 登录失败 for
-    // the name typed (id empty) and why.
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -4,6 +4,7 @@
 // procedures that check the session, passwords nobody can read back.
 #include "DbErrors.h"
 #include "DbFixture.h"
+#include "DbUser.h"
 #include "Money.h"
 #include "OpLog.h"
 #include "Passwords.h"
@@ -11,7 +12,6 @@
 #include "Session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -67,9 +67,13 @@ class TestDbGuard : public QObject {
     }
     void SetRight(qint64 user, const QString& function, int read)
     {
-        Db.Look().Execute(QStringLiteral("UPDATE OR INSERT INTO TB_RIGHT (ID, USER_ID, OBJECT_TYPE, FUNCTION_NAME, "
-                                         "IS_READ, IS_APPEND, IS_ALTER, IS_DELETE) VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 "
-                                         "FROM TB_RIGHT), ?, '命令按钮', ?, ?, 0, 0, 0) MATCHING (USER_ID, FUNCTION_NAME)"),
+        Db.Look().Execute(QStringLiteral("MERGE INTO TB_RIGHT R USING (SELECT CAST(? AS INTEGER) AS U, "
+                                         "CAST(? AS VARCHAR(32)) AS F, CAST(? AS SMALLINT) AS K FROM RDB$DATABASE) S "
+                                         "ON R.USER_ID = S.U AND R.FUNCTION_NAME = S.F "
+                                         "WHEN MATCHED THEN UPDATE SET IS_READ = S.K "
+                                         "WHEN NOT MATCHED THEN INSERT (ID, USER_ID, OBJECT_TYPE, FUNCTION_NAME, IS_READ, "
+                                         "IS_APPEND, IS_ALTER, IS_DELETE) "
+                                         "VALUES (NEXT VALUE FOR GEN_RIGHT_ID, S.U, '命令按钮', S.F, S.K, 0, 0, 0)"),
                           {TFbValue::FromInt(user), TFbValue::FromText(function), TFbValue::FromInt(read)});
     }
     // An order settled with money owed, made behind the desks' backs.
@@ -87,14 +91,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(Db.SetUp(), qPrintable(Db.Error()));
+        // Made and granted as Haskett makes the installation's user.
         TFbConnection& dba = Db.Look();
-        dba.Execute(QStringLiteral(
-                        "EXECUTE BLOCK (U VARCHAR(63) CHARACTER SET UNICODE_FSS = ?, P VARCHAR(100) = ?) AS BEGIN "
-                        "EXECUTE STATEMENT 'CREATE OR ALTER USER \"' || U || '\" PASSWORD ''' || P || ''' USING PLUGIN Srp'; END"),
-                    {TFbValue::FromText(User), TFbValue::FromText(UserPassword)});
-        QFile grants(QStringLiteral(TARNWELL_SOURCE_DIR "/database/grants.sql"));
-        QVERIFY(grants.open(QIODevice::ReadOnly));
-        dba.Execute(QString::fromUtf8(grants.readAll()), {TFbValue::FromText(User)});
+        CreateOrAlterWorkstationUser(dba, User, UserPassword);
+        GrantWorkstationRights(dba, User);
 
         Clerk = dba.Execute(QStringLiteral("INSERT INTO TB_EMPLOYEE (EMPLOYEE_NAME, STATUS) VALUES (?, 0) RETURNING ID"),
                             {TFbValue::FromText(ClerkName)})
@@ -112,9 +112,7 @@ private slots:
         if (!Db.IsSetUp())
             return;
         try {
-            Db.Look().Execute(QStringLiteral("EXECUTE BLOCK (U VARCHAR(63) CHARACTER SET UNICODE_FSS = ?) AS BEGIN "
-                                             "EXECUTE STATEMENT 'DROP USER \"' || U || '\" USING PLUGIN Srp'; END"),
-                              {TFbValue::FromText(User)});
+            DropWorkstationUser(Db.Look(), User);
         } catch (const TFbError&) {
         }
         Db.TearDown();

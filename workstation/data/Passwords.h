@@ -5,8 +5,9 @@
 // employee the database has not yet moved over (it is replaced at his next login).
 #include <QString>
 
-// About 50 ms on the workshop's server-class desk; kept with every hash.
-constexpr int PasswordRounds = 6000;
+// About 50 ms here with Qt's PBKDF2 (scripts/bench login prints it); kept with every hash, so
+// a later program may raise it and the hashes made before still check.
+constexpr int PasswordRounds = 18000;
 inline const QString DefaultPassword = QStringLiteral("123456");
 
 enum class THashKind { Md5 = 1, Pbkdf2 = 2 };

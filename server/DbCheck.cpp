@@ -44,7 +44,7 @@ QString TDbCheck::CountsText() const
     return parts.join(QStringLiteral("，"));
 }
 
-TDbCheck CheckDatabase(const QString& file)
+TDbCheck CheckDatabase(const QString& file, bool wholeSchema)
 {
     TFbConnection db;
     try {
@@ -66,7 +66,7 @@ TDbCheck CheckDatabase(const QString& file)
             present.insert(tables.At(r, 0).AsString().toUpper());
         QStringList missing;
         for (const QString& t : SchemaTables())
-            if (!present.contains(t))
+            if (wholeSchema && !present.contains(t))
                 missing << t;
         if (!missing.isEmpty())
             return Refused(QStringLiteral("数据库缺少数据表：%1").arg(missing.join(QStringLiteral(", "))));

@@ -20,7 +20,9 @@ struct TDbCheck {
 };
 
 // file: a path on the machine of the database server, attached through the local server.
-TDbCheck CheckDatabase(const QString& file);
+// wholeSchema: it must hold every table of this program's schema (a database to serve); false
+// for a copy of a database of an older schema (the backup before an upgrade).
+TDbCheck CheckDatabase(const QString& file, bool wholeSchema = true);
 
 // The tables of database/schema.sql, as the program was built with it.
 QStringList SchemaTables();

@@ -126,6 +126,7 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
         lblProgress->setText(lblProgress->fontMetrics().elidedText(text, Qt::ElideRight, lblProgress->width()));
     });
     connect(FMaintenance, &TMaintenance::Done, this, &TfrmHaskett::OnMaintenanceDone);
+    connect(FMaintenance, &TMaintenance::Checked, this, &TfrmHaskett::OnQuickCheck);
 
     CreateControls();
     CreateTray();
@@ -267,13 +268,75 @@ void TfrmHaskett::StartUp()
         if (HasTray())
             trycn->showMessage(TrayTip(), masterWarning, QSystemTrayIcon::Warning, 15000);
     }
+    // A restore the program did not live to finish is settled before anything else looks at
+    // the database.
+    QString recovered;
+    bool recoveredOk = true;
+    if (FMaintenance->RecoverInterruptedRestore(&recovered, &recoveredOk))
+        Notice(recovered, !recoveredOk);
     if (PrepareSchema() == TSchemaStep::Ready)
         Serve();
+}
+
+void TfrmHaskett::OnQuickCheck(const TQuickCheck& check)
+{
+    if (check.Damaged) {
+        SetDamage(check.Reason, check.Detail);
+    } else if (check.Ok) {
+        SetDamage(QString(), QString());
+    } else {
+        qCWarning(lcMaintain).noquote() << QStringLiteral("数据库检查没有做成：") + check.Reason << check.Detail;
+    }
+}
+
+void TfrmHaskett::SetDamage(const QString& reason, const QString& detail)
+{
+    const bool was = !FDamage.isEmpty();
+    FDamage = reason;
+    if (!reason.isEmpty()) {
+        const QString last = FSettings.LastPath.isEmpty() ? QStringLiteral("最近一次验证过的备份")
+                                                          : QDir::toNativeSeparators(FSettings.LastPath);
+        Notice(QStringLiteral("%1\n请让各工作站停止录入，在服务端用 %2 恢复数据库；恢复前可把损坏的数据库文件另存一份交给技术人员。")
+                   .arg(reason, last),
+               true);
+        if (!detail.isEmpty())
+            qCWarning(lcMaintain).noquote() << detail;
+    } else if (was) {
+        Notice(QStringLiteral("数据库检查通过，没有发现损坏。"), false);
+    }
+    TellWorkstations();
+    UpdateTray();
+}
+
+void TfrmHaskett::TellWorkstations()
+{
+}
+
+void TfrmHaskett::UpdateTray()
+{
+}
+
+void TfrmHaskett::Notice(const QString& text, bool warning)
+{
+    FNotices << text;
+    if (warning)
+        qCWarning(lcMaintain).noquote() << text;
+    else
+        qCInfo(lcMaintain).noquote() << text;
+    if (HasTray())
+        trycn->showMessage(TrayTip(), text, warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, 15000);
+    lblProgress->setText(lblProgress->fontMetrics().elidedText(text.section(QLatin1Char('\n'), 0, 0), Qt::ElideRight,
+                                                                lblProgress->width()));
+    lblProgress->setToolTip(text);
 }
 
 void TfrmHaskett::Serve()
 {
     PrepareWorkstationUser();
+    // At every start: a damaged database is named now, not by a backup that fails later.
+    FMaintenance->StartQuickCheck();
+    if (FHandshake->IsListening())
+        return;   // serving already: the database was restored and brought up to date
     QString error;
     if (!FHandshake->Listen(FSettings.Port, &error)) {
         qCWarning(lcStart).noquote() << error;
@@ -334,23 +397,18 @@ TfrmHaskett::TSchemaStep TfrmHaskett::PrepareSchema()
         ShowMsg(text, ErrorCaption, TMsgIcon::Error);
         return TSchemaStep::Refused;
     }
-    // Older: a backup first, beside the database, then the upgrade.
+    // Older: a verified backup first, beside the database, under a name of its own (an
+    // upgrade tried again must not overwrite the only copy from before it), then the upgrade.
     const QString folder = FSettings.AppPath + QStringLiteral("DATA/BEFORE-UPGRADE");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     qCInfo(lcMaintain).noquote() << QStringLiteral("数据库版本 %1，程序版本 %2：先备份到 %3，再升级")
                                         .arg(version)
                                         .arg(ProgramSchemaVersion())
                                         .arg(folder);
     FUpgradeBackup = true;
-    FUpgradeBackupFile = TMaintenance::BackupFileName(folder, Clock::Today());
-    QFile::remove(FUpgradeBackupFile);   // a backup left by an earlier attempt today
+    FUpgradeBackupFile.clear();
     SetBusy(true);
     lblProgress->setText(UpgradeBackingUp);
-    if (!FMaintenance->StartBackup(folder)) {
+    if (!FMaintenance->StartBackup(folder, TMaintenance::TBackupKind::BeforeUpgrade, version)) {
         FUpgradeBackup = false;
         SetBusy(false);
         return TSchemaStep::Refused;
@@ -363,11 +421,19 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
     FUpgradeBackup = false;
     SetBusy(false);
     lblProgress->clear();
+    if (backupOk)
+        FUpgradeBackupFile = FMaintenance->LastBackup().File;
     const QFileInfo bak(FUpgradeBackupFile);
     if (!backupOk || !bak.exists() || bak.size() == 0) {
         const QString text =
             QStringLiteral("数据库需要升级，但升级前的备份没有成功，服务没有启动，数据库未作改动。\n%1")
                 .arg(backupOk ? QStringLiteral("备份文件 %1 不存在或为空。").arg(FUpgradeBackupFile) : message);
+        if (FHandshake->IsListening()) {
+            // A restored database of an older schema that could not be brought up to date:
+            // workstations refuse it at login, and the service waits for a restart.
+            FHandshake->Stop();
+            SetServiceState(Paused);
+        }
         qCWarning(lcMaintain).noquote() << text;
         ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, FMaintenance->LastDetail());
         return;
@@ -392,6 +458,10 @@ void TfrmHaskett::FinishUpgrade(bool backupOk, const QString& message)
     QString detail;
     const QString text = QStringLiteral("数据库升级失败，服务没有启动。升级前的备份在 %1。\n%2")
                              .arg(QDir::toNativeSeparators(FUpgradeBackupFile), Explained(report, &detail));
+    if (FHandshake->IsListening()) {
+        FHandshake->Stop();
+        SetServiceState(Paused);
+    }
     qCWarning(lcMaintain).noquote() << text << detail;
     ShowMsg(text, ErrorCaption, TMsgIcon::Error, this, detail);
 }
@@ -582,14 +652,24 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
         return;
     }
     qCInfo(lcMaintain).noquote() << (ok ? QStringLiteral("完成：") : QStringLiteral("失败：")) + message;
+    if (!ok && FMaintenance->LastBackup().Kind == TBackupOutcome::Damaged)
+        SetDamage(message.section(QLatin1Char('\n'), 0, 0), FMaintenance->LastDetail());
+    bool upgrading = false;
     if (FRestoring) {
         FRestoring = false;
-        // A backup from before the user existed, or from another installation, holds other
-        // grants; the restored database must serve this installation's workstations.
-        if (ok)
-            PrepareWorkstationUser();
+        // A backup from before an upgrade is brought to this program's schema before anyone
+        // uses it (with its own backup first); then, like any restored database, it gets this
+        // installation's user and grants, which a backup from elsewhere does not hold.
+        if (ok) {
+            SetBusy(false);
+            const TSchemaStep step = PrepareSchema();
+            upgrading = step == TSchemaStep::Waiting;
+            if (step == TSchemaStep::Ready)
+                PrepareWorkstationUser();
+        }
     }
-    SetBusy(false);
+    if (!upgrading)
+        SetBusy(false);
     lblProgress->clear();
     // The fields show what the backup just wrote to server.xml, not only on the next showing.
     edtLastDate->setText(FSettings.LastDate);

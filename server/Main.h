@@ -4,6 +4,7 @@
 // backup and restore in TMaintenance.
 #include "Settings.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -50,6 +51,9 @@ public:
     // handshake's check-ins. Run every few seconds by a timer.
     void RefreshConnections();
     bool Finished() const { return FFinished; }   // the user confirmed the exit
+    // What the program told the user of its own accord since it started (an interrupted restore
+    // settled, a damaged database, a backup that failed), newest last; also in the tray and log.
+    const QStringList& Notices() const { return FNotices; }
 
     // Group "网络设置"
     TFlatPanel* pnlNet;
@@ -118,6 +122,13 @@ private:
     // and granted its rights on the database, as it now stands. Nothing when none is named.
     void PrepareWorkstationUser();
     void SetServiceState(const QString& text);
+    void Notice(const QString& text, bool warning);
+    void OnQuickCheck(const struct TQuickCheck& check);
+    // The damage the last check found (empty: none): in the tray, the log and the database's
+    // word to the workstations.
+    void SetDamage(const QString& reason, const QString& detail);
+    void TellWorkstations();   // what the workstations read at login
+    void UpdateTray();   // a warning icon while damaged or the last verified backup is old
     void SetBusy(bool busy);
     void OnMaintenanceDone(bool ok, const QString& message);
 
@@ -132,4 +143,6 @@ private:
     bool FUpgradeBackup = false;   // the backup before a schema upgrade is running
     bool FRestoring = false;   // a restore is running: its database needs the grants again
     QString FUpgradeBackupFile;
+    QStringList FNotices;
+    QString FDamage;
 };

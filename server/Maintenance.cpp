@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 // ---- TServiceJob ----------------------------------------------------------------------
 
@@ -101,19 +103,26 @@ TMaintenance::TMaintenance(TServerSettings* settings, QObject* parent)
 
 TMaintenance::~TMaintenance()
 {
+    FCancel = true;   // a backup stops reading within a second; its part file is removed
+    if (FBackupWorker.joinable())
+        FBackupWorker.join();
     if (FChecker.joinable())
         FChecker.join();
     // Ending in the middle of a restore: the service runs on into its own file, which never
     // replaces the database, and the database must not stay shut.
-    if (FShut) {
+    if (FOp == TOp::Restore) {
         QString error;
-        BringOnline(FLiveFile, &error);
+        if (FShut)
+            BringOnline(FLiveFile, &error);
+        QFile::remove(RestoreTarget());
+        RemoveJournal();
     }
 }
 
 bool TMaintenance::Busy() const
 {
-    return FOp != TOp::None;
+    // The quick check is not: a backup or restore asked for meanwhile waits for its end.
+    return FOp == TOp::Backup || FOp == TOp::Restore;
 }
 
 QString TMaintenance::DateText(const QDate& date)
@@ -216,26 +225,115 @@ bool TMaintenance::BringOnline(const QString& file, QString* error)
     return manager.Run(spb, error);
 }
 
-bool TMaintenance::StartBackup(const QString& folder)
+bool TMaintenance::StartBackup(const QString& folder, TBackupKind kind, int fromVersion)
 {
     if (folder.isEmpty() || Busy())
         return false;
+    if (FOp == TOp::Check) {
+        FAfterCheck = [this, folder, kind, fromVersion] { StartBackup(folder, kind, fromVersion); };
+        return true;
+    }
     FDetail.clear();
-    FBackupFile = BackupFileName(folder, Clock::Today());
-    TSpb spb(isc_action_svc_backup);
-    spb.Text(isc_spb_dbname, FSettings->DataFile())
-        .Text(isc_spb_bkp_file, FBackupFile)
-        .Int(isc_spb_options, isc_spb_bkp_ignore_limbo | isc_spb_bkp_non_transportable)
-        .Flag(isc_spb_verbose);
-    Begin(TOp::Backup, spb);
+    FOutcome = TBackupOutcome();
+    FBackupKind = kind;
+    FBackupFile = kind == TBackupKind::BeforeUpgrade ? UpgradeBackupName(folder, Clock::Now(), fromVersion)
+                                                     : BackupFileName(folder, Clock::Today());
+    TBackupPlan plan;
+    plan.Database = FSettings->DataFile();
+    plan.Final = FBackupFile;
+    plan.Spare = SpareFile();
+    // The database before an upgrade is of the older schema by definition.
+    plan.WholeSchema = kind != TBackupKind::BeforeUpgrade;
+    FOp = TOp::Backup;
+    FLines = 0;
+    FCancel = false;
+    if (FBackupWorker.joinable())
+        FBackupWorker.join();
+    // The services run one after another on the worker; the UI thread and the handshake it
+    // serves never wait on them.
+    FBackupWorker = std::thread([this, plan] {
+        const TBackupOutcome outcome = RunVerifiedBackup(
+            plan,
+            [this](const QString& line) {
+                QMetaObject::invokeMethod(
+                    this, [this, line] { emit Progress(++FLines, line); }, Qt::QueuedConnection);
+            },
+            &FCancel);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { OnBackupDone(outcome); }, Qt::QueuedConnection);
+    });
     return true;
+}
+
+bool TMaintenance::StartQuickCheck()
+{
+    if (FOp != TOp::None || !QFileInfo::exists(FSettings->DataFile()))
+        return false;
+    FOp = TOp::Check;
+    FCancel = false;
+    if (FBackupWorker.joinable())
+        FBackupWorker.join();
+    const QString data = FSettings->DataFile();
+    FBackupWorker = std::thread([this, data] {
+        const TQuickCheck check = QuickCheck(data, {}, &FCancel);
+        QMetaObject::invokeMethod(
+            this,
+            [this, check] {
+                if (FBackupWorker.joinable())
+                    FBackupWorker.join();
+                FOp = TOp::None;
+                emit Checked(check);
+                if (auto next = std::move(FAfterCheck)) {
+                    FAfterCheck = nullptr;
+                    next();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+QString TMaintenance::UpgradeBackupName(const QString& folder, const QDateTime& now, int version)
+{
+    const QString stem = WithTrailingSeparator(folder) + DateText(now.date()) + QLatin1Char('-')
+        + now.toString(QStringLiteral("hhmmss")) + (version > 0 ? QStringLiteral("-v%1").arg(version) : QString());
+    QString name = stem + QStringLiteral(".BAK");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(BadName(name)); ++n)
+        name = stem + QStringLiteral("-%1.BAK").arg(n);
+    return name;
+}
+
+QString TMaintenance::SpareFile() const
+{
+    return FSettings->AppPath + QStringLiteral("DATA/VERIFY.FDB");
+}
+
+void TMaintenance::OnBackupDone(const TBackupOutcome& outcome)
+{
+    if (FBackupWorker.joinable())
+        FBackupWorker.join();
+    FOutcome = outcome;
+    FDetail = outcome.Detail;
+    if (!FDetail.isEmpty())
+        qCWarning(lcMaintain).noquote() << QStringLiteral("数据库服务报告：") + FDetail;
+    if (!outcome.Ok()) {
+        Fail(outcome.Message);
+        return;
+    }
+    FinishBackup();
 }
 
 bool TMaintenance::StartRestore(const QString& backupFile, const QString& keepAs)
 {
     if (backupFile.isEmpty() || Busy())
         return false;
+    if (FOp == TOp::Check) {
+        // The validation is attached: the restore would find the database in use.
+        FAfterCheck = [this, backupFile, keepAs] { StartRestore(backupFile, keepAs); };
+        return true;
+    }
     FDetail.clear();
+    FOutcome = TBackupOutcome();
     FKeepAs = keepAs;
     // Refuse at once rather than after a long restore; checked again before the swap.
     bool inUse = false;
@@ -255,11 +353,15 @@ bool TMaintenance::StartRestore(const QString& backupFile, const QString& keepAs
     FLiveFile = data;
     FRestoreFile = backupFile;
     FShut = false;
+    // Written before anything is changed: a program that dies from here on finds it at its next
+    // start and brings the database back (RecoverInterruptedRestore).
+    WriteJournal(QStringLiteral("restoring"));
     if (QFileInfo::exists(data)) {
         if (ShutDown(data, &inUse, &error)) {
             FShut = true;
         } else if (inUse) {
             BringOnline(data, &error);
+            RemoveJournal();
             Fail(RestoreInUse);
             return true;
         }
@@ -306,12 +408,7 @@ void TMaintenance::Begin(TOp op, const TSpb& request)
 
 void TMaintenance::OnFinished(bool ok, const QString& error)
 {
-    if (FOp == TOp::Backup) {
-        if (ok)
-            FinishBackup();
-        else
-            Fail(BackupFailed + QLatin1Char('\n') + Explain(error, FBackupFile));
-    } else if (FOp == TOp::Restore) {
+    if (FOp == TOp::Restore) {
         // The service may end quietly half way (a cut file): only its own last line says
         // that it did all its work.
         if (!ok)
@@ -334,21 +431,27 @@ void TMaintenance::FailRestore(const QString& message)
         BringOnline(FLiveFile, &error);
         FShut = false;
     }
+    RemoveJournal();
     Fail(message);
 }
 
 void TMaintenance::FinishBackup()
 {
+    const QString verified = BackupOk + QLatin1Char('\n') + FOutcome.Message;
+    if (FBackupKind == TBackupKind::BeforeUpgrade) {
+        Succeed(verified);   // not the shop's last backup: a restore offers the daily ones
+        return;
+    }
     // The date as every date the user reads: yyyy-MM-dd (the file's own name keeps yyyy-M-d).
     const QString date = Chinese::DateText(Clock::Today());
     QString error;
     if (!WriteLastBackup(FSettings->XmlPath(), date, FBackupFile, &error)) {
-        Fail(BackupFailed + QLatin1Char('\n') + error);
+        Fail(QStringLiteral("备份已写成并验证（%1），但设置文件没有记下它：%2").arg(QDir::toNativeSeparators(FBackupFile), error));
         return;
     }
     FSettings->LastDate = date;
     FSettings->LastPath = FBackupFile;
-    Succeed(BackupOk);
+    Succeed(verified);
 }
 
 void TMaintenance::FinishRestore()
@@ -383,6 +486,7 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     QString kept;
     if (QFileInfo::exists(data)) {
         kept = FKeepAs.isEmpty() || QFileInfo::exists(FKeepAs) ? KeptCopyName() : FKeepAs;
+        WriteJournal(QStringLiteral("swapping"), kept);
         if (!QFile::rename(data, kept)) {
             FailRestore(RestoreFailed + QLatin1Char('\n')
                         + QStringLiteral("无法改名 %1 为 %2")
@@ -403,6 +507,7 @@ void TMaintenance::OnChecked(const TDbCheck& check)
     if (FShut && !kept.isEmpty())
         BringOnline(kept, &error);
     FShut = false;
+    RemoveJournal();
     // The restored database says itself that it was restored, and from what.
     QString logError;
     const bool logged = LogRestore(data, FRestoreFile, check.CountsText(), &logError);
@@ -423,4 +528,108 @@ void TMaintenance::Succeed(const QString& message)
 {
     FOp = TOp::None;
     emit Done(true, message);
+}
+
+// ---- The restore's journal -------------------------------------------------------------
+
+QString TMaintenance::JournalFile() const
+{
+    return FSettings->AppPath + QStringLiteral("DATA/RESTORE.JOURNAL");
+}
+
+void TMaintenance::WriteJournal(const QString& step, const QString& kept)
+{
+    QSaveFile f(JournalFile());
+    if (f.open(QIODevice::WriteOnly)) {
+        const QString text = QStringLiteral("step=%1\nlive=%2\ntarget=%3\nbackup=%4\nkept=%5\nshut=%6\n")
+                                 .arg(step, FLiveFile, RestoreTarget(), FRestoreFile, kept)
+                                 .arg(FShut ? 1 : 0);
+        f.write(text.toUtf8());
+        if (f.commit())
+            return;
+    }
+    qCWarning(lcMaintain).noquote() << QStringLiteral("无法写恢复记录 %1").arg(JournalFile());
+}
+
+void TMaintenance::RemoveJournal()
+{
+    QFile::remove(JournalFile());
+}
+
+bool TMaintenance::RecoverInterruptedRestore(QString* message, bool* ok)
+{
+    *ok = true;
+    QFile f(JournalFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QHash<QString, QString> j;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            j.insert(line.left(eq), line.mid(eq + 1));
+    }
+    f.close();
+    const QString live = j.value(QStringLiteral("live"), FSettings->DataFile());
+    const QString target = j.value(QStringLiteral("target"), RestoreTarget());
+    const QString kept = j.value(QStringLiteral("kept"));
+    const QString backup = j.value(QStringLiteral("backup"));
+    QString error;
+    qCWarning(lcMaintain).noquote() << QStringLiteral("上次的恢复没有做完（%1），现在处理").arg(j.value(QStringLiteral("step")));
+
+    auto original = [&](const QString& how) {
+        // The restore's own file is unfinished or unproven: it goes, the database as it was stays.
+        QFile::remove(target);
+        if (!BringOnline(live, &error))
+            qCInfo(lcMaintain).noquote() << QStringLiteral("重新上线：") + error;   // it was not shut
+        *message = QStringLiteral("上次从 %1 恢复数据库时服务端程序中途退出，恢复没有完成。%2\n"
+                                  "现在使用的是恢复前原来的数据库 %3，它已重新上线，数据没有改动。")
+                       .arg(QDir::toNativeSeparators(backup), how, QDir::toNativeSeparators(live));
+    };
+    auto restored = [&](const QString& counts) {
+        if (!kept.isEmpty())
+            BringOnline(kept, &error);
+        *message = QStringLiteral("上次从 %1 恢复数据库时服务端程序中途退出，但恢复已经做完并通过检查。\n"
+                                  "现在使用的是恢复出的数据库（%2）；恢复前的数据库保留为 %3。")
+                       .arg(QDir::toNativeSeparators(backup), counts, QDir::toNativeSeparators(kept));
+    };
+
+    const bool liveThere = QFileInfo::exists(live);
+    const bool keptThere = !kept.isEmpty() && QFileInfo::exists(kept);
+    if (j.value(QStringLiteral("step")) != QStringLiteral("swapping") || (liveThere && !keptThere)) {
+        original(QString());
+    } else if (!liveThere && keptThere) {
+        // Half way through the swap: the old file moved aside, the new one not yet in place.
+        const TDbCheck check = QFileInfo::exists(target) ? CheckDatabase(target) : TDbCheck();
+        if (check.Ok && QFile::rename(target, live)) {
+            restored(check.CountsText());
+        } else if (QFile::rename(kept, live)) {
+            original(QStringLiteral("恢复出的文件没有通过检查。"));
+        } else {
+            *ok = false;
+            *message = QStringLiteral("上次的恢复中途中断，原来的数据库在 %1，但无法改回 %2。请手工把它改名回去。")
+                           .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(live));
+        }
+    } else if (liveThere && keptThere) {
+        // Both renames happened; the file in place is the restored one.
+        const TDbCheck check = CheckDatabase(live);
+        if (check.Ok) {
+            restored(check.CountsText());
+        } else {
+            const QString failed = live + QStringLiteral(".failed");
+            QFile::remove(failed);
+            if (QFile::rename(live, failed) && QFile::rename(kept, live)) {
+                original(QStringLiteral("恢复出的文件没有通过检查，已改名为 %1。").arg(QDir::toNativeSeparators(failed)));
+            } else {
+                *ok = false;
+                *message = QStringLiteral("上次的恢复中途中断，恢复出的数据库没有通过检查，原来的数据库在 %1。请手工换回。")
+                               .arg(QDir::toNativeSeparators(kept));
+            }
+        }
+    } else {
+        *ok = false;
+        *message = QStringLiteral("上次的恢复中途中断，数据库文件 %1 不见了。请从最近一次验证过的备份恢复。")
+                       .arg(QDir::toNativeSeparators(live));
+    }
+    RemoveJournal();   // the caller tells the user and the log
+    return true;
 }

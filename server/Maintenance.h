@@ -10,12 +10,14 @@
 // passes CheckDatabase. Every other ending brings the live database online again as it was.
 #include "DbCheck.h"
 #include "Settings.h"
+#include "VerifiedBackup.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -55,9 +57,30 @@ public:
     explicit TMaintenance(TServerSettings* settings, QObject* parent = nullptr);
     ~TMaintenance() override;
 
+    enum class TBackupKind {
+        Daily,   // dated yyyy-M-d.BAK, recorded as the last backup
+        BeforeUpgrade,   // a name of its own each time, never recorded as the last backup
+    };
     // Empty texts do nothing and return false. Otherwise the operation has begun (or has
-    // already failed) and Done follows.
-    bool StartBackup(const QString& folder);
+    // already failed) and Done follows. The backup is verified before it takes its name.
+    bool StartBackup(const QString& folder, TBackupKind kind = TBackupKind::Daily, int fromVersion = 0);
+    // The database server's validation of the live database, off the UI thread; Checked follows.
+    // Busy meanwhile, so that no backup or restore starts under it.
+    bool StartQuickCheck();
+    // The outcome of the last backup, for the caller's bookkeeping after Done.
+    const TBackupOutcome& LastBackup() const { return FOutcome; }
+    // A new name in folder for the backup before an upgrade from version: the time and the
+    // version in it, and a number added when such a file exists already.
+    static QString UpgradeBackupName(const QString& folder, const QDateTime& now, int version);
+    QString SpareFile() const;   // where a verification restores to, beside DATA.FDB
+
+    // The record of a running restore, beside the database: found at start when the program
+    // did not live to finish one.
+    QString JournalFile() const;
+    // Brings the database back from an interrupted restore: the original when the swap had not
+    // happened, the restored copy when it had and it checks out. False when there was nothing
+    // to do; *message says which copy is live (or what went wrong).
+    bool RecoverInterruptedRestore(QString* message, bool* ok);
     // keepAs: what the current DATA.FDB becomes (the name the user was told); empty: a
     // KeptCopyName of the moment.
     bool StartRestore(const QString& backupFile, const QString& keepAs = QString());
@@ -103,10 +126,14 @@ public:
 signals:
     void Progress(int lines, const QString& lastLine);
     void Done(bool ok, const QString& message);
+    void Checked(const TQuickCheck& check);
 
 private:
-    enum class TOp { None, Backup, Restore };
+    enum class TOp { None, Backup, Restore, Check };
     void Begin(TOp op, const TSpb& request);
+    void OnBackupDone(const TBackupOutcome& outcome);
+    void WriteJournal(const QString& step, const QString& kept = QString());
+    void RemoveJournal();
     void OnFinished(bool ok, const QString& error);
     void FinishBackup();
     void FinishRestore();
@@ -126,6 +153,11 @@ private:
     QString FLiveFile;   // the database the running restore replaces
     QString FRestoreFile;   // the backup the running restore reads
     std::thread FChecker;
+    std::thread FBackupWorker;
+    std::atomic<bool> FCancel{false};
+    TBackupKind FBackupKind = TBackupKind::Daily;
+    TBackupOutcome FOutcome;
+    std::function<void()> FAfterCheck;   // a backup or restore asked for during the quick check
     QString FBackupFile;
     QString FKeepAs;   // what the running restore keeps the current database as
     QString FDetail;

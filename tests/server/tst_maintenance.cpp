@@ -115,7 +115,7 @@ class TestMaintenance : public QObject {
         OpenToServer(bak);
         Frm->edtBakPath->setText(bak);
         QTest::mouseClick(Frm->btnBackup, Qt::LeftButton);
-        if (!WaitForMessage() || Rec->Last() != TMaintenance::BackupOk)
+        if (!WaitForMessage() || !Rec->Last().startsWith(TMaintenance::BackupOk))
             return QString();
         Rec->Messages.clear();
         return bak + QStringLiteral("/2009-3-5.BAK");
@@ -281,8 +281,14 @@ private slots:
             QVERIFY2(Rec->Messages.isEmpty(), qPrintable(Rec->Last()));
             QVERIFY(Frm->Listening());
             QCOMPARE(versionNow(), ProgramSchemaVersion());
-            const QFileInfo bak(Program() + QStringLiteral("DATA/BEFORE-UPGRADE/2009-3-5.BAK"));
-            QVERIFY(bak.exists() && bak.size() > 0);
+            // Named by the moment and the version it came from, verified, closed to others.
+            const QDir folder(Program() + QStringLiteral("DATA/BEFORE-UPGRADE"));
+            const QStringList baks = folder.entryList({QStringLiteral("*.BAK")});
+            QCOMPARE(baks, QStringList{QStringLiteral("2009-3-5-103000-v%1.BAK").arg(version)});
+            const QFileInfo bak(folder.filePath(baks.first()));
+            QVERIFY(bak.size() > 0);
+            QCOMPARE(QFileInfo(folder.absolutePath()).permissions() & (QFileDevice::WriteOther | QFileDevice::ReadOther), 0);
+            QVERIFY(Frm->Settings().LastPath.isEmpty() || !Frm->Settings().LastPath.contains(QStringLiteral("BEFORE-UPGRADE")));
         }
         QCOMPARE(Isql(Data(), ChecksumSql), before);
     }
@@ -301,7 +307,7 @@ private slots:
         QVERIFY(!Frm->btnRecover->isEnabled());
         int handshakes = 0;
         QVERIFY(WaitForMessage(&handshakes));
-        QCOMPARE(Rec->Last(), QStringLiteral("数据库备份成功!"));
+        QVERIFY2(Rec->Last().startsWith(QStringLiteral("数据库备份成功!\n已验证")), qPrintable(Rec->Last()));
         QCOMPARE(Rec->Messages.last().Caption, QStringLiteral("提示"));
         QCOMPARE(Rec->Messages.last().Icon, Haskett::TMsgIcon::Information);
         QVERIFY(Frm->btnBackup->isEnabled());
@@ -386,14 +392,14 @@ private slots:
     void backupFailureIsReportedAndNotRecorded()
     {
         const QString xml = ReadText(Program() + QStringLiteral("server.xml"));
-        Frm->edtBakPath->setText(Program() + QStringLiteral("no/such/folder/"));
+        // A folder that cannot be made (a file of that name is in the way).
+        Frm->edtBakPath->setText(Program() + QStringLiteral("server.xml/备份/"));
         QTest::mouseClick(Frm->btnBackup, Qt::LeftButton);
         QVERIFY(WaitForMessage());
         QVERIFY2(Rec->Last().startsWith(QStringLiteral("备份失败，请检查数据库备份参数！")), qPrintable(Rec->Last()));
-        // Why, in Chinese, naming the folder; the server's own text as the detail.
-        QVERIFY2(Rec->Last().contains(QStringLiteral("数据库服务无法")), qPrintable(Rec->Last()));
-        QVERIFY2(Rec->Last().contains(Program() + QStringLiteral("no/such/folder")), qPrintable(Rec->Last()));
-        QVERIFY(!Rec->Messages.last().Detail.isEmpty());
+        // Why, in Chinese, naming the folder.
+        QVERIFY2(Rec->Last().contains(QStringLiteral("无法建立")), qPrintable(Rec->Last()));
+        QVERIFY2(Rec->Last().contains(Program() + QStringLiteral("server.xml/备份")), qPrintable(Rec->Last()));
         QVERIFY2(!Rec->Last().contains(QStringLiteral("gbak")), qPrintable(Rec->Last()));
         QCOMPARE(Rec->Messages.last().Icon, Haskett::TMsgIcon::Warning);
         QCOMPARE(ReadText(Program() + QStringLiteral("server.xml")), xml);
@@ -408,7 +414,7 @@ private slots:
         Frm->edtBakPath->setText(bak);
         QTest::mouseClick(Frm->btnBackup, Qt::LeftButton);
         QVERIFY(WaitForMessage());
-        QCOMPARE(Rec->Last(), QStringLiteral("数据库备份成功!"));
+        QVERIFY2(Rec->Last().startsWith(QStringLiteral("数据库备份成功!\n已验证")), qPrintable(Rec->Last()));
         Isql(Data(), "DELETE FROM TB_CUSTOMER; COMMIT;");
         const QString before = Isql(Data(), ChecksumSql);
 

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "DbAccount.h"
+#include "Log.h"
 #include "XmlFile.h"
 
 #include <QHostAddress>
@@ -41,13 +42,32 @@ bool ReadServerXml(const QString& path, TServerSettings* s, QString* error)
     s->LastPath = xml.Text(QStringLiteral("lastpath"));
     s->DbUser = xml.Text(DbAccount::UserElement()).trimmed();
     s->DbPassword = xml.Text(DbAccount::PasswordElement());
+
+    // A wrong backup time must not stop the server: the default keeps the backups coming.
+    s->BackupFolder = xml.Text(QStringLiteral("backupfolder")).trimmed();
+    s->CopyFolder = xml.Text(QStringLiteral("copyfolder")).trimmed();
+    const QString timeText = xml.Text(QStringLiteral("backuptime")).trimmed();
+    s->BackupTime = QTime::fromString(timeText, BackupTimeFormat());
+    if (!s->BackupTime.isValid())   // 9:05 as well as 09:05
+        s->BackupTime = QTime::fromString(timeText, QStringLiteral("H:mm"));
+    if (!s->BackupTime.isValid()) {
+        if (!timeText.isEmpty())
+            qCWarning(lcMaintain).noquote()
+                << QStringLiteral("配置文件 %1 中的每日备份时间“%2”无法识别（应为 时:分，如 12:30），按 %3 备份")
+                       .arg(path, timeText, DefaultBackupTime().toString(BackupTimeFormat()));
+        s->BackupTime = DefaultBackupTime();
+    }
+    const QString verifiedText = xml.Text(QStringLiteral("lastverified")).trimmed();
+    s->LastVerified = verifiedText.isEmpty() ? QDateTime() : QDateTime::fromString(verifiedText, LastVerifiedFormat());
+    if (!verifiedText.isEmpty() && !s->LastVerified.isValid())
+        qCWarning(lcMaintain).noquote()
+            << QStringLiteral("配置文件 %1 中的上次验证备份时间“%2”无法识别，按从未备份处理").arg(path, verifiedText);
     return true;
 }
 
 namespace {
 
-bool Rewrite(const QString& path, const QString& name1, const QString& text1, const QString& name2,
-             const QString& text2, QString* error)
+bool Rewrite(const QString& path, const QList<QPair<QString, QString>>& texts, QString* error)
 {
     TXmlFile xml;
     if (!xml.Load(path)) {
@@ -55,8 +75,8 @@ bool Rewrite(const QString& path, const QString& name1, const QString& text1, co
             *error = xml.ErrorText();
         return false;
     }
-    xml.SetText(name1, text1);
-    xml.SetText(name2, text2);
+    for (const auto& t : texts)
+        xml.SetText(t.first, t.second);
     if (!xml.Save()) {
         if (error)
             *error = xml.ErrorText();
@@ -69,12 +89,30 @@ bool Rewrite(const QString& path, const QString& name1, const QString& text1, co
 
 bool WriteNetworkSettings(const QString& path, const QString& portText, const QString& dbPath, QString* error)
 {
-    return Rewrite(path, QStringLiteral("port"), portText, QStringLiteral("dbpath"), dbPath, error);
+    return Rewrite(path, {{QStringLiteral("port"), portText}, {QStringLiteral("dbpath"), dbPath}}, error);
 }
 
 bool WriteLastBackup(const QString& path, const QString& date, const QString& file, QString* error)
 {
-    return Rewrite(path, QStringLiteral("lastdate"), date, QStringLiteral("lastpath"), file, error);
+    return Rewrite(path, {{QStringLiteral("lastdate"), date}, {QStringLiteral("lastpath"), file}}, error);
+}
+
+bool WriteBackupSettings(const QString& path, const QString& backupFolder, const QTime& backupTime,
+                         const QString& copyFolder, QString* error)
+{
+    const QTime at = backupTime.isValid() ? backupTime : DefaultBackupTime();
+    return Rewrite(path,
+                   {{QStringLiteral("backupfolder"), backupFolder.trimmed()},
+                    {QStringLiteral("backuptime"), at.toString(BackupTimeFormat())},
+                    {QStringLiteral("copyfolder"), copyFolder.trimmed()}},
+                   error);
+}
+
+bool WriteLastVerified(const QString& path, const QDateTime& at, QString* error)
+{
+    return Rewrite(path,
+                   {{QStringLiteral("lastverified"), at.isValid() ? at.toString(LastVerifiedFormat()) : QString()}},
+                   error);
 }
 
 namespace {

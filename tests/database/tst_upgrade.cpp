@@ -4,6 +4,7 @@
 #include "DbAccount.h"
 #include "FbClient.h"
 #include "SchemaUpgrade.h"
+#include "ServerState.h"
 #include "TestDb.h"
 
 #include <QDir>
@@ -666,6 +667,40 @@ private slots:
             refused = true;
         }
         QVERIFY(refused);
+    }
+
+    // Version 27: a version-26 database with rows gets the server's state table, empty; the
+    // server can write to it only after the upgrade and reads nothing before.
+    void serverStateArrives()
+    {
+        TTestDb db(QStringLiteral("DATA.FDB"), {QStringLiteral("--version"), QStringLiteral("26")});
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        TFbConnection c;
+        Attach(c, db);
+        SellInVersionOneTerms(c);
+        const QStringList summary = Summary(c);
+        QVERIFY(ReadServerState(c).isEmpty());
+        bool refused = false;
+        try {
+            WriteServerState(c, ServerState::Damaged, QStringLiteral("x"));
+        } catch (const TFbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+
+        QString report;
+        QCOMPARE(UpgradeSchema(c, &report), TSchemaUpgrade::Upgraded);
+        QVERIFY2(report.contains(QStringLiteral("027_server_state.sql")), qPrintable(report));
+        QCOMPARE(SchemaVersion(c), ProgramSchemaVersion());
+        QCOMPARE(Summary(c), summary);
+        QVERIFY(ReadServerState(c).isEmpty());
+        WriteServerState(c, ServerState::LastVerifiedBackup, QStringLiteral("2026-03-10T08:00:00"));
+        WriteServerState(c, ServerState::Damaged, QStringLiteral("索引损坏"));
+        WriteServerState(c, ServerState::Damaged, QString());
+        const QHash<QString, QString> state = ReadServerState(c);
+        QCOMPARE(state.size(), 2);
+        QCOMPARE(state.value(ServerState::LastVerifiedBackup), QStringLiteral("2026-03-10T08:00:00"));
+        QCOMPARE(state.value(ServerState::Damaged, QStringLiteral("absent")), QString());
     }
 
     void refusesNewerDatabase()

@@ -9,6 +9,7 @@
 #include "OpLog.h"
 #include "Passwords.h"
 #include "Rights.h"
+#include "ServerState.h"
 #include "Session.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,7 @@ private slots:
     void refusesWhatTheDesksCredentialsAloneWouldDo()
     {
         const qint64 order = OwingOrder(QStringLiteral("100"));
+        WriteServerState(Db.Look(), ServerState::Damaged, QStringLiteral("索引损坏"));   // as Haskett, SYSDBA
         TFbConnection raw;
         raw.Attach(Db.Location(), User, UserPassword);
         const QString o = QString::number(order);
@@ -214,6 +216,9 @@ private slots:
             QStringLiteral("UPDATE TB_OPLOG SET CHANGES = ''"),
             QStringLiteral("DELETE FROM TB_OPLOG"),
             QStringLiteral("UPDATE TB_REPAIR SET PAID = 100 WHERE ID = %1").arg(o),
+            QStringLiteral("INSERT INTO TB_SERVER_STATE (NAME, VAL) VALUES ('DAMAGED', '')"),
+            QStringLiteral("UPDATE TB_SERVER_STATE SET VAL = ''"),
+            QStringLiteral("DELETE FROM TB_SERVER_STATE"),
         };
         const QStringList checked = {
             QStringLiteral("EXECUTE PROCEDURE SP_RIGHT_SET(%1, '权限管理', 1, 1, 1, 1)").arg(Clerk),
@@ -226,6 +231,9 @@ private slots:
         for (const QString& sql : always + checked)
             QVERIFY2(!refused(sql).isEmpty(), qPrintable(QStringLiteral("no session: ") + sql));
         QCOMPARE(raw.Execute(QStringLiteral("SELECT COUNT(*) FROM V_OPLOG")).At(0, 0).AsInt64(), 0);
+        // What the server tells the desks they read, and cannot write themselves.
+        QCOMPARE(ReadServerState(raw).value(ServerState::Damaged), QStringLiteral("索引损坏"));
+        QVERIFY(!ErrorOf([&] { WriteServerState(raw, ServerState::Damaged, QString()); }).isEmpty());
 
         raw.Execute(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'TW_SESSION', ?) FROM RDB$DATABASE"),
                     {TFbValue::FromText(QString(64, QLatin1Char('a')))});

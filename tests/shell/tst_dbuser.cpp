@@ -168,17 +168,18 @@ private slots:
                        user),
                  qint64(0));
         // Money, rights, employees and passwords are written only through the procedures that
-        // check the session; the operation log is only ever added to.
+        // check the session; the operation log is only ever added to; what the server tells
+        // the desks is only read.
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
                                       "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_SALES_VOID', "
                                       "'TB_SALES_RETURN', 'TB_STORAGE_VOID', 'TB_SUPPLIER_RETURN', 'TB_RIGHT', 'TB_EMPLOYEE', "
-                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_LOGIN_FAIL', 'TB_OPLOG') "
+                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_LOGIN_FAIL', 'TB_OPLOG', 'TB_SERVER_STATE') "
                                       "AND RDB$PRIVILEGE IN ('U', 'D')"),
                        user),
                  qint64(0));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
                                       "AND RDB$RELATION_NAME IN ('TB_PAYMENT', 'TB_REPAIR_REVERSAL', 'TB_RIGHT', 'TB_EMPLOYEE', "
-                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_OPLOG') "
+                                      "'TB_PASSWORD', 'TB_SESSION', 'TB_OPLOG', 'TB_SERVER_STATE') "
                                       "AND RDB$PRIVILEGE = 'I'"),
                        user),
                  qint64(1));

@@ -14,6 +14,7 @@
 #include "StarMask.h"
 #include "MoravekHead.h"
 #include "Product.h"
+#include "ServerChecks.h"
 #include "XmlFile.h"
 
 #include <QComboBox>
@@ -326,6 +327,18 @@ void TfrmLogin::CheckUser()
     const QString name = cbbUser->currentText().trimmed();
     if (!Pool->Connected()) {
         ShowMsg(Texts::DbConnectFailed, Texts::CaptionError, TMsgIcon::None);
+        return;
+    }
+    // A database of another schema version fails somewhere in the middle of the work ("Column
+    // unknown"): refused before the login procedure runs, so that nothing is written to it.
+    const TSchemaCheck schema = CheckSchemaVersion(*Pool);
+    if (schema.Fit != TSchemaFit::Same) {
+        const QString text = SchemaRefusalText(schema);
+        qCWarning(lcSession).noquote() << QStringLiteral("登录被拒绝：%1（数据库 %2）%3")
+                                              .arg(text, Pool->Location(), schema.Error);
+        // The next try attaches afresh: the server may have upgraded the database meanwhile.
+        Pool->Close();
+        ShowMsg(text, Texts::CaptionError, TMsgIcon::Error, schema.Error);
         return;
     }
     // The database checks the password, keeps count of wrong ones and writes the log rows.

@@ -1,6 +1,7 @@
 #pragma once
-// The login window: asks the server program where the database is, attaches the pool and
-// checks the operator's name and password against the employee table.
+// The login window: asks the server program where the database is, attaches the pool, refuses
+// a database of another schema version than the program's, and checks the operator's name and
+// password against the employee table.
 #include <QDialog>
 #include <QPixmap>
 

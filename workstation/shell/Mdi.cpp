@@ -4,6 +4,7 @@
 
 #include "About.h"
 #include "Application.h"
+#include "Clock.h"
 #include "ConPool.h"
 #include "DataHead.h"
 #include "DataTool.h"
@@ -18,7 +19,9 @@
 #include "Login.h"
 #include "Modules.h"
 #include "Password.h"
+#include "Log.h"
 #include "Product.h"
+#include "ServerChecks.h"
 #include "StringGrid.h"
 
 #include <QCloseEvent>
@@ -113,6 +116,14 @@ TfrmMdi::TfrmMdi(const QString& programFolder, QWidget* parent)
         FMainPanels[i]->setMinimumWidth(mainWidths[i]);
         FMainBar->addWidget(FMainPanels[i]);
     }
+    // What the server says about the backups: long, so it takes the rest of the bar and never
+    // widens the window; the whole line is its tool tip.
+    FServerNote = new QLabel(FMainBar);
+    FServerNote->setObjectName(QStringLiteral("lblServerNote"));
+    FServerNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FServerNote->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    FServerNote->hide();
+    FMainBar->addWidget(FServerNote, 1);
 
     pmMain = new QMenu(this);
     // 维修结账 stays the first item: the keyboard reaches it with one Down.
@@ -242,6 +253,8 @@ bool TfrmMdi::Login()
 
 void TfrmMdi::FormShow()
 {
+    // First: a damaged database may fail the reads below.
+    ShowServerNotes();
     FMainPanels[2]->setText(QStringLiteral("操作员:%1").arg(Symbol.User.UserName));
     FMainPanels[3]->setText(QStringLiteral("服务器IP：%1").arg(Symbol.ServerIP));
     Symbol.TheUnit = ReadTheUnit(*Pool);
@@ -256,6 +269,31 @@ void TfrmMdi::FormShow()
     // The data layer checks the same rights again before it writes.
     Pool->SetOperator(MakeOperator(Symbol.User.ID, Symbol.User.UserName, Symbol.Rights));
     mnuClearStock->setEnabled(Granted(TFunction::CarryForward, rtAlter));
+}
+
+void TfrmMdi::ShowServerNotes()
+{
+    const TServerNotes notes = ReadServerNotes(*Pool);
+    if (!notes.Error.isEmpty())
+        qCWarning(lcSession).noquote() << QStringLiteral("无法读取服务端的检查结果：") + notes.Error;
+    // The backups in the status bar only: a box at every login would be clicked away unread.
+    const QString note = BackupNote(notes, Clock::Now());
+    FServerNote->setText(note);
+    FServerNote->setToolTip(note);
+    FServerNote->setVisible(!note.isEmpty());
+    if (!note.isEmpty())
+        qCWarning(lcSession).noquote() << note;
+    // Damage is told at once; the login goes on, so that the operator can still look things up.
+    const QString damaged = DamagedText(notes);
+    if (!damaged.isEmpty()) {
+        qCCritical(lcSession).noquote() << damaged;
+        ShowMsg(damaged, Texts::CaptionWarning, TMsgIcon::Warning);
+    }
+}
+
+QString TfrmMdi::ServerNote() const
+{
+    return FServerNote->isVisibleTo(this) ? FServerNote->text() : QString();
 }
 
 void TfrmMdi::ReadRights(TRightInfo& info, const QString& read, const QString& append, const QString& alter,

@@ -32,7 +32,8 @@ public:
     // False when start-up could not complete (the reason has been shown): the program ends.
     bool Created() const { return FCreated; }
     // The login window, modal; true after a successful login, which also runs the first
-    // showing's steps (status bar, company data, permissions). False: the program ends.
+    // showing's steps (what the server found, status bar, company data, permissions). False:
+    // the program ends.
     bool Login();
     // The steps after a successful login; public for tests that log in by other means.
     void FormShow();
@@ -44,6 +45,8 @@ public:
     TData* CurrentData() const { return FCurrent.get(); }
     QString PageText(int panel) const;   // statPage's panels 0 … 4
     QString MainText(int panel) const;   // statMain's panels 0 … 3
+    // The status bar's line about the server's backups; empty when none is shown.
+    QString ServerNote() const;
 
     QAction* mnuTheUnit;
     QAction* mnuClearStock;
@@ -112,6 +115,8 @@ protected:
 
 private:
     bool FormCreate(const QString& programFolder);
+    // What the server found (damage, old backups): a warning and the status bar's line.
+    void ShowServerNotes();
     void CreateMenus();
     void BuildTree();
     void ShowPageState();
@@ -140,6 +145,7 @@ private:
     QStatusBar* FMainBar = nullptr;
     QLabel* FPagePanels[5] = {};
     QLabel* FMainPanels[4] = {};
+    QLabel* FServerNote = nullptr;
     TDataSetLoan FCurrentSet;   // the shown list's data set, kept while the list is shown
     std::unique_ptr<TData> FCurrent;
     int FCountTicket = 0;   // a count asked for an earlier list is dropped

@@ -1,6 +1,8 @@
 #include "Main.h"
 
 #include "AutoRun.h"
+#include "BackupSchedule.h"
+#include "ServerState.h"
 #include "Clock.h"
 #include "DbAccount.h"
 #include "DbErrors.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -133,6 +136,9 @@ TfrmHaskett::TfrmHaskett(const QString& appPath, QWidget* parent)
     FConnectionTimer = new QTimer(this);
     FConnectionTimer->setInterval(5000);
     connect(FConnectionTimer, &QTimer::timeout, this, &TfrmHaskett::RefreshConnections);
+    FScheduleTimer = new QTimer(this);
+    FScheduleTimer->setInterval(30000);
+    connect(FScheduleTimer, &QTimer::timeout, this, &TfrmHaskett::ScheduleTick);
     StartUp();
 }
 
@@ -310,10 +316,95 @@ void TfrmHaskett::SetDamage(const QString& reason, const QString& detail)
 
 void TfrmHaskett::TellWorkstations()
 {
+    if (!QFileInfo::exists(FSettings.DataFile()))
+        return;
+    try {
+        TFbConnection db;
+        db.Attach(FSettings.DataFile(), DbAccount::UserName(), DbAccount::MasterPassword());
+        WriteServerState(db, ServerState::Damaged, FDamage);
+        if (FSettings.LastVerified.isValid())
+            WriteServerState(db, ServerState::LastVerifiedBackup, ServerState::IsoTime(FSettings.LastVerified));
+    } catch (const TFbError& e) {
+        // A damaged or older database may refuse the row; the tray and the log have said it.
+        qCWarning(lcMaintain).noquote() << QStringLiteral("无法把数据库状态告诉工作站：") + e.Text();
+    }
+}
+
+bool TfrmHaskett::BackupOld() const
+{
+    return !FSettings.LastVerified.isValid() || FSettings.LastVerified.secsTo(Clock::Now()) > 2 * 24 * 3600;
+}
+
+QString TfrmHaskett::TrayText() const
+{
+    QString text = TrayTip() + QLatin1Char('\n')
+        + (FSettings.LastVerified.isValid()
+               ? QStringLiteral("最近一次验证过的备份：%1").arg(FSettings.LastVerified.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+               : QStringLiteral("还没有验证过的备份"));
+    if (!FDamage.isEmpty())
+        text += QStringLiteral("\n数据库已损坏，请从备份恢复");
+    return text;
 }
 
 void TfrmHaskett::UpdateTray()
 {
+    const bool warn = !FDamage.isEmpty() || BackupOld();
+    trycn->setIcon(warn ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : AppIcon());
+    trycn->setToolTip(TrayText());
+    FPanels[2]->setText(warn ? QStringLiteral("警告") : QString());
+    FPanels[2]->setToolTip(TrayText());
+}
+
+void TfrmHaskett::ScheduleTick()
+{
+    if (FMaintenance->Busy() || FBusy || !Listening())
+        return;   // checked again in half a minute
+    const QDateTime now = Clock::Now();
+    if (!FSchedule.Due(now, FSettings.LastVerified))
+        return;
+    FSchedule.Attempted(now);
+    const QString folder = FSettings.ScheduledBackupFolder();
+    qCInfo(lcMaintain).noquote() << QStringLiteral("定时备份到 %1").arg(folder);
+    FScheduled = true;
+    SetBusy(true);
+    lblProgress->setText(BackingUp);
+    if (!FMaintenance->StartBackup(folder)) {
+        FScheduled = false;
+        SetBusy(false);
+    }
+}
+
+void TfrmHaskett::AfterVerifiedBackup()
+{
+    const TBackupOutcome& o = FMaintenance->LastBackup();
+    FSettings.LastVerified = Clock::Now();
+    QString error;
+    if (!WriteLastVerified(FSettings.XmlPath(), FSettings.LastVerified, &error))
+        qCWarning(lcMaintain).noquote() << error;
+    qCInfo(lcMaintain).noquote() << QStringLiteral("最近一次验证过的备份：%1，%2")
+                                        .arg(FSettings.LastVerified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), o.File);
+    const QString folder = QFileInfo(o.File).absolutePath();
+    // Only the scheduled folder is thinned out: a folder picked for one backup may hold the
+    // user's own files of the same names.
+    if (QDir(folder) == QDir(FSettings.ScheduledBackupFolder())) {
+        QStringList removed;
+        if (!BackupSchedule::RotateFolder(folder, Clock::Today(), &removed, &error))
+            qCWarning(lcMaintain).noquote() << error;
+        for (const QString& r : removed) {
+            if (r.endsWith(BackupSchedule::BadSuffix()))
+                QFile::remove(r + QStringLiteral(".txt"));   // its reason
+            qCInfo(lcMaintain).noquote() << QStringLiteral("按保留规则删除旧备份 %1").arg(r);
+        }
+    }
+    if (!FSettings.CopyFolder.isEmpty()) {
+        QString copied;
+        if (BackupSchedule::CopyToFolder(o.File, FSettings.CopyFolder, &copied, &error))
+            qCInfo(lcMaintain).noquote() << QStringLiteral("备份已复制到 %1").arg(copied);
+        else
+            Notice(QStringLiteral("备份已完成并验证，但复制到第二备份文件夹没有成功：%1").arg(error), true);
+    }
+    TellWorkstations();
+    UpdateTray();
 }
 
 void TfrmHaskett::Notice(const QString& text, bool warning)
@@ -346,6 +437,10 @@ void TfrmHaskett::Serve()
     SetServiceState(Running);
     RefreshConnections();
     FConnectionTimer->start();
+    FSchedule.SetDailyAt(FSettings.BackupTime);
+    FSchedule.Started();
+    FScheduleTimer->start();
+    UpdateTray();
     FSettings.ExitRequested = false;
     FSettings.AutoRun = AutoRun::Exists(QCoreApplication::applicationFilePath());
 }
@@ -505,6 +600,8 @@ void TfrmHaskett::showEvent(QShowEvent* e)
     edtLastDate->setText(FSettings.LastDate);
     edtLastPath->setText(FSettings.LastPath);
     edtRecoverFile->setText(FSettings.LastPath);
+    if (edtBakPath->text().isEmpty())
+        edtBakPath->setText(QDir::toNativeSeparators(FSettings.ScheduledBackupFolder()));
     QWidget::showEvent(e);
 }
 
@@ -652,6 +749,10 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
         return;
     }
     qCInfo(lcMaintain).noquote() << (ok ? QStringLiteral("完成：") : QStringLiteral("失败：")) + message;
+    const bool scheduled = FScheduled;
+    FScheduled = false;
+    if (ok && !FRestoring && FMaintenance->LastBackup().Ok())
+        AfterVerifiedBackup();
     if (!ok && FMaintenance->LastBackup().Kind == TBackupOutcome::Damaged)
         SetDamage(message.section(QLatin1Char('\n'), 0, 0), FMaintenance->LastDetail());
     bool upgrading = false;
@@ -676,6 +777,17 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
     edtLastPath->setText(FSettings.LastPath);
     if (ok && !FSettings.LastPath.isEmpty() && edtRecoverFile->text().isEmpty())
         edtRecoverFile->setText(FSettings.LastPath);
+    // Nobody waits at the server for a scheduled backup: its outcome goes to the tray and the
+    // log, a failure with a warning.
+    if (scheduled) {
+        if (!ok)
+            Notice(QStringLiteral("定时备份没有成功：") + message, true);
+        else if (HasTray())
+            trycn->showMessage(TrayTip(), message.section(QLatin1Char('\n'), 0, 0), QSystemTrayIcon::Information, 5000);
+        UpdateTray();
+        return;
+    }
+    UpdateTray();
     ShowMsg(message, NoticeCaption, ok ? TMsgIcon::Information : TMsgIcon::Warning, this, FMaintenance->LastDetail());
 }
 

@@ -2,6 +2,7 @@
 // TfrmHaskett: the server's one window, its notification-area icon and its start-up. The
 // window is a thin layer: settings live in TServerSettings, the handshake in THandshake,
 // backup and restore in TMaintenance.
+#include "BackupSchedule.h"
 #include "Settings.h"
 
 #include <QStringList>
@@ -51,6 +52,11 @@ public:
     // handshake's check-ins. Run every few seconds by a timer.
     void RefreshConnections();
     bool Finished() const { return FFinished; }   // the user confirmed the exit
+    // The daily backup's clock: starts the backup when it is due (see TBackupSchedule). Run
+    // every half minute by a timer; tests call it with the clock moved.
+    void ScheduleTick();
+    QString TrayText() const;   // the tray's tool tip: when the last verified backup was made
+    bool BackupOld() const;   // none verified, or the last more than two days ago
     // What the program told the user of its own accord since it started (an interrupted restore
     // settled, a damaged database, a backup that failed), newest last; also in the tray and log.
     const QStringList& Notices() const { return FNotices; }
@@ -129,6 +135,8 @@ private:
     void SetDamage(const QString& reason, const QString& detail);
     void TellWorkstations();   // what the workstations read at login
     void UpdateTray();   // a warning icon while damaged or the last verified backup is old
+    // Recorded, thinned out, copied to the second folder, told to the workstations.
+    void AfterVerifiedBackup();
     void SetBusy(bool busy);
     void OnMaintenanceDone(bool ok, const QString& message);
 
@@ -145,4 +153,7 @@ private:
     QString FUpgradeBackupFile;
     QStringList FNotices;
     QString FDamage;
+    TBackupSchedule FSchedule{DefaultBackupTime()};
+    class QTimer* FScheduleTimer = nullptr;
+    bool FScheduled = false;   // the running backup was started by the schedule
 };

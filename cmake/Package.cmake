@@ -83,12 +83,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.tarnwell.com.cn/")
-# The libraries the programs link, as dpkg-shlibdeps finds them (Qt 6, fbclient, libc ...),
-# and by hand what they use without linking it: the database server and its tools (the
-# post-install and Haskett's backups), Qt's platform plugin and Chinese translation, the fonts.
+# The libraries the programs link, as dpkg-shlibdeps finds them with their versions (Qt 6,
+# libfbclient2, libc ...), and by hand what they use without linking it: the database server
+# and its tools (the post-install and Haskett's backups), Qt's platform plugin and Chinese
+# translation, the fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/bin)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server, firebird3.0-utils, libfbclient2, libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6xml6, libqt6printsupport6, qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei, fonts-arphic-uming, adduser")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server, firebird3.0-utils, qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei, fonts-arphic-uming, adduser")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/packaging/postinst
   ${CMAKE_SOURCE_DIR}/packaging/postrm

@@ -26,11 +26,15 @@ dbuser=""
 dbpath=""
 cleanup() {
   local rc=$?
-  if [ -n "$dbuser" ]; then svc action_delete_user sec_username "$dbuser" >/dev/null 2>&1 || true; fi
-  if [ -n "$dbpath" ] && [ -e "$dbpath" ]; then
-    printf "CONNECT '127.0.0.1:%s' USER '%s' PASSWORD '%s';\nDROP DATABASE;\n" "$dbpath" "$DBA_USER" "$DBA_PASSWORD" |
+  local user db
+  for user in "$dbuser" "$(cat "$work/ns/dbuser" 2>/dev/null)"; do
+    [ -z "$user" ] || svc action_delete_user sec_username "$user" >/dev/null 2>&1 || true
+  done
+  for db in "$dbpath" "$work/ns/data/server/DATA/DATA.FDB"; do
+    [ -n "$db" ] && [ -e "$db" ] || continue
+    printf "CONNECT '127.0.0.1:%s' USER '%s' PASSWORD '%s';\nDROP DATABASE;\n" "$db" "$DBA_USER" "$DBA_PASSWORD" |
       isql-fb -q >/dev/null 2>&1 || true
-  fi
+  done
   rm -rf "$work"
   exit $rc
 }
@@ -50,7 +54,7 @@ depends=$(field Depends)
 for p in firebird3.0-server firebird3.0-utils libfbclient2 libqt6core6 libqt6gui6 libqt6widgets6 \
          libqt6network6 libqt6xml6 libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n \
          fonts-wqy-microhei; do
-  [[ ", $depends," =~ ,\ $p[\ ,] ]] || fail "Depends lacks $p: $depends"
+  [[ ", $depends," =~ ,\ ${p}[\ ,] ]] || fail "Depends lacks $p: $depends"
 done
 
 dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$work/contents"
@@ -71,7 +75,7 @@ has ./usr/share/applications/tarnwell-haskett.desktop
 has ./usr/share/icons/hicolor/scalable/apps/tarnwell-wrenfield.svg
 has ./usr/share/icons/hicolor/scalable/apps/tarnwell-haskett.svg
 has ./etc/xdg/autostart/Haskett.desktop
-! grep -q '/var/lib/tarnwell/\|^\./etc/tarnwell' "$work/contents" ||
+! grep -Eq '^\./(var/lib/tarnwell|etc/tarnwell)(/| |$)' "$work/contents" ||
   fail "the package ships files in the shop's data or settings folders, which removing it would take away"
 
 dpkg-deb -e "$deb" "$work/control"
@@ -146,8 +150,8 @@ counts=$(printf 'SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM TB_EMPLOYEE), (S
 newest=$(find "$source/database/upgrade" -name '[0-9][0-9][0-9]_*.sql' -printf '%f\n' | sort | tail -n1 | cut -c1-3)
 check "the new database is not empty with the administrator at version $((10#$newest)): $counts" \
   [ "$counts" = "1 0 0 0 $((10#$newest)) 管理员" ]
-check "$dbuser cannot attach with the password in the settings" \
-  grep -q '^ *1$' <<<"$(printf 'SET HEADING OFF;\nSELECT 1 FROM RDB$DATABASE;\n' | isql_as "$dbuser" "$dbpassword")"
+attached=$(printf 'SET HEADING OFF;\nSELECT 1 FROM RDB$DATABASE;\n' | isql_as "$dbuser" "$dbpassword")
+grep -Eq '^ *1 *$' <<<"$attached" || fail "$dbuser cannot attach with the password in the settings: $attached"
 
 # Again: what works stays (the settings word for word, the folders, the database, the password).
 snapshot() {
@@ -160,6 +164,49 @@ postinst "$work/control/postinst" configure >"$work/second.log" 2>&1 || { cat "$
 snapshot >"$work/after"
 diff -u "$work/before" "$work/after" >&2 || fail "the second post-install changed the above"
 grep -q "stays as it is" "$work/second.log" || fail "the second post-install did not keep the database: $(cat "$work/second.log")"
+
+# ---- dpkg itself, in a mount namespace of its own --------------------------------------------
+# dpkg -i, -r, -P and -i again as a shop would, with the package's post-install run by dpkg.
+# Inside the namespace dpkg's database, /opt, the desktop folders and /etc/tarnwell are private
+# copies (the machine's own are never written); the data folder is one the database server,
+# outside the namespace, can see, and the master password again only a copy that must not change.
+ns=$work/ns
+mkdir -p "$ns/dpkg"
+cp -a /var/lib/dpkg/. "$ns/dpkg/"
+if env DEB="$deb" NS="$ns" MASTER="$SYSDBA_FILE" unshare -m --propagation private bash -euo pipefail -s \
+     >"$ns/log" 2>&1 <<'NAMESPACE'; then :; else cat "$ns/log" >&2; fail "dpkg in the namespace failed"; fi
+master=$(cat "$MASTER")
+private=(/opt /etc/tarnwell /etc/xdg/autostart /usr/share/applications /usr/share/icons/hicolor)
+for d in "${private[@]}"; do mount -t tmpfs -o mode=0755 tarnwell-test "$d"; done
+mount --bind "$NS/dpkg" /var/lib/dpkg
+for d in "${private[@]}" /var/lib/dpkg; do mountpoint -q "$d" || { echo "$d is not private" >&2; exit 1; }; done
+printf '%s\n' "$master" >/etc/tarnwell/sysdba.password
+chmod 600 /etc/tarnwell/sysdba.password
+export TARNWELL_DATA=$NS/data TARNWELL_FIREBIRD_PASSWORD_FILE=$NS/none TARNWELL_GROUP=users TARNWELL_KEEP_MASTER=1
+unset TARNWELL_SYSDBA_FILE
+user() { sed -n 's|.*<dbuser>\([^<]*\)</dbuser>.*|\1|p' /etc/tarnwell/server.xml; }
+dpkg --log=/dev/null -i "$DEB"
+dpkg-query -W -f='${Status}\n' wrenfield | grep -qx 'install ok installed'
+[ -x /opt/tarnwell/bin/Wrenfield ] && [ -f "$NS/data/server/DATA/DATA.FDB" ]
+first=$(user)
+echo "$first" >"$NS/dbuser"
+dpkg --log=/dev/null -r wrenfield
+[ ! -e /opt/tarnwell/bin/Wrenfield ]
+dpkg --log=/dev/null -P wrenfield
+[ ! -e /etc/xdg/autostart/Haskett.desktop ]
+# The shop's settings and data outlive the package, and a new installation finds them.
+[ -f /etc/tarnwell/server.xml ] && [ -f "$NS/data/workstation/configure.xml" ] && [ -f "$NS/data/server/DATA/DATA.FDB" ]
+[ "$(cat /etc/tarnwell/sysdba.password)" = "$master" ]
+dpkg --log=/dev/null -i "$DEB" | tee "$NS/again"
+grep -q "stays as it is" "$NS/again"
+[ "$(user)" = "$first" ]
+dpkg --log=/dev/null -P wrenfield
+NAMESPACE
+ns_user=$(cat "$ns/dbuser")
+[ "$ns_user" != "$dbuser" ] || fail "the namespace's installation took the first one's user $dbuser"
+svc action_delete_user sec_username "$ns_user" >/dev/null || fail "no user $ns_user to drop"
+printf "CONNECT '127.0.0.1:%s' USER '%s' PASSWORD '%s';\nDROP DATABASE;\n" "$ns/data/server/DATA/DATA.FDB" "$DBA_USER" "$DBA_PASSWORD" |
+  isql-fb -q >/dev/null || fail "could not drop the namespace's database"
 
 # A password file the server does not take: refused with the remedy, nothing made or changed.
 bad=$work/bad

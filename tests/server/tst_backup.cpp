@@ -12,6 +12,7 @@
 #include "Main.h"
 #include "Maintenance.h"
 #include "SchemaUpgrade.h"
+#include "ServerState.h"
 #include "ServerRecorder.h"
 #include "TestDb.h"
 #include "VerifiedBackup.h"
@@ -344,6 +345,45 @@ private slots:
         if (restoredLive)
             QCOMPARE(Orders(kept), 50);   // the original kept and online, to be looked into
         QVERIFY(CheckDatabase(Data()).Ok);
+    }
+
+    // The daily backup with the clock moved day by day, no real waiting: one backup a day at
+    // the daily time, none twice, and the scheduled folder keeps exactly what the rotation keeps
+    // (7 days, the newest of each week and month); the tray and the workstations are told.
+    void scheduleKeepsTheRotation()
+    {
+        Clock::SetClockForTests(QDateTime(QDate(2009, 2, 27), QTime(9, 0)));
+        QVERIFY(WriteText(Program() + QStringLiteral("server.xml"),
+                          ServerXml(QStringLiteral("0"), Data(), QStringLiteral("  <backuptime>12:30</backuptime>\n"))));
+        StartServer();
+        const QString folder = Frm->Settings().ScheduledBackupFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(!Frm->Maintenance()->Busy() && !Frm->BackupOld(), 60000);   // the first start of a day
+        QVERIFY(Frm->TrayText().contains(QStringLiteral("最近一次验证过的备份：2009-02-27 09:00")));
+        for (QDate day(2009, 2, 27); day <= QDate(2009, 3, 8); day = day.addDays(1)) {
+            Clock::SetClockForTests(QDateTime(day, QTime(12, 29)));
+            Frm->ScheduleTick();
+            QVERIFY(!Frm->Maintenance()->Busy() || day == QDate(2009, 2, 27));
+            Clock::SetClockForTests(QDateTime(day, QTime(12, 31)));
+            for (int i = 0; i < 2; ++i) {   // a second tick the same day starts nothing
+                Frm->ScheduleTick();
+                QTRY_VERIFY_WITH_TIMEOUT(!Frm->Maintenance()->Busy(), 60000);
+            }
+            QVERIFY2(Frm->Maintenance()->LastBackup().Ok(), qPrintable(Frm->Maintenance()->LastBackup().Message));
+            QCOMPARE(Frm->Settings().LastVerified, QDateTime(day, QTime(12, 31)));
+        }
+        QStringList kept = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"2009-2-28.BAK", "2009-3-1.BAK", "2009-3-2.BAK", "2009-3-3.BAK", "2009-3-4.BAK",
+                                    "2009-3-5.BAK", "2009-3-6.BAK", "2009-3-7.BAK", "2009-3-8.BAK"}));
+        QVERIFY(Rec->Messages.isEmpty());   // nobody sits at the server: no boxes
+        // The workstations read when the last verified backup was made.
+        TFbConnection c;
+        c.Attach(TTestDb::ServerLocation(Data()), DbAccount::UserName(), DbAccount::MasterPassword());
+        QCOMPARE(ReadServerState(c).value(ServerState::LastVerifiedBackup), QStringLiteral("2009-03-08T12:31:00"));
+        // Three days later with nothing verified: the tray warns.
+        Clock::SetClockForTests(QDateTime(QDate(2009, 3, 11), QTime(8, 0)));
+        QVERIFY(Frm->BackupOld());
+        Clock::SetClockForTests(QDateTime(QDate(2009, 3, 5), QTime(10, 30)));
     }
 
     // A backup from before an upgrade is restored and brought up to date before anyone works on

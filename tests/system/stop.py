@@ -92,7 +92,7 @@ def check_stop(what, p, stop):
         return
     err = p.stderr.read().decode(errors="replace")
     if p.returncode != 0:
-        failures.append("%s: exit %d (negative: killed by that signal)\n%s" % (what, p.returncode, err))
+        failures.append("%s: exit %d (a negative one: the signal that killed it)\n%s" % (what, p.returncode, err))
     left = attachments(p.pid)
     if left:
         failures.append("%s: %d attachment(s) of pid %d still in MON$ATTACHMENTS" % (what, left, p.pid))

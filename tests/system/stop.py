@@ -100,17 +100,33 @@ def check_stop(what, p, stop):
 
 
 def display():
-    """An Xvfb of our own (it picks a free display and tells us) with an accessibility bus."""
-    r, w = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24"], pass_fds=(w,),
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
+    """An Xvfb of our own: it picks a free display itself and writes its number to a file."""
+    path = os.path.join(work, "display")
+    with open(path, "w") as f:
+        x = subprocess.Popen(["Xvfb", "-displayfd", str(f.fileno()), "-screen", "0", "1280x800x24"],
+                             pass_fds=(f.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     children.append(x)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    if not number:
-        raise Failure("no Xvfb")
+    deadline = time.monotonic() + 15
+    number = ""
+    while not number:
+        with open(path) as f:
+            number = f.read().strip()
+        if not number and (time.monotonic() > deadline or x.poll() is not None):
+            raise Failure("no Xvfb")
+        time.sleep(0.1)
+    wait_for("Xvfb on :" + number, ["xdpyinfo", "-display", ":" + number])
     return x, ":" + number
+
+
+def wait_for(what, command, seconds=15):
+    deadline = time.monotonic() + seconds
+    while True:
+        r = subprocess.run(command, capture_output=True, text=True)
+        if r.returncode == 0:
+            return
+        if time.monotonic() > deadline:
+            raise Failure("no %s: %s" % (what, r.stderr.strip()))
+        time.sleep(0.1)
 
 
 def wrenfield(disp, full_login):
@@ -169,7 +185,8 @@ def main():
             break
         except OSError:
             if time.monotonic() > deadline or haskett.poll() is not None:
-                raise Failure("Haskett does not listen on %d" % port)
+                haskett.kill()
+                raise Failure("Haskett does not listen on %d:\n%s" % (port, haskett.stderr.read().decode(errors="replace")))
             time.sleep(0.1)
 
     x, disp = display()
@@ -183,6 +200,9 @@ def main():
     os.environ["DISPLAY"] = disp
     children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    # A program started before the accessibility bus is up never shows in its tree.
+    wait_for("accessibility bus", ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply",
+                                   "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
     global button, click, field, find_all, gone, set_text, window
     import atspi
     button, click, field, find_all, gone, set_text, window = (
@@ -196,7 +216,7 @@ def main():
     check_stop("Wrenfield SIGINT at a message", w, lambda: w.send_signal(signal.SIGINT))
     # The X server goes away under the logged-in workstation.
     w = wrenfield(disp, full_login=True)
-    check_stop("Wrenfield display gone", w, lambda: (x.kill(), x.wait()))
+    check_stop("Wrenfield display gone", w, lambda: (x.terminate(), x.wait()))
 
     # Haskett attaches only for a moment at a time; none may be left when it has gone.
     check_stop("Haskett SIGTERM", haskett, lambda: haskett.send_signal(signal.SIGTERM))

@@ -73,6 +73,16 @@ int RunChild(int argc, char** argv)
     return 0;
 }
 
+// "--hang": a program whose stop never finishes; it says "ready" and waits.
+int RunHanging(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    StopSignals::Install();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
 }   // namespace
 
 class TStopSignalsTest : public QObject {
@@ -80,6 +90,7 @@ class TStopSignalsTest : public QObject {
 private slots:
     void signalStopsThroughTheEventLoop_data();
     void signalStopsThroughTheEventLoop();
+    void secondSignalEndsAHangingStopAfterTheGrace();
 };
 
 void TStopSignalsTest::signalStopsThroughTheEventLoop_data()
@@ -117,8 +128,28 @@ void TStopSignalsTest::signalStopsThroughTheEventLoop()
         QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + out));
 }
 
+void TStopSignalsTest::secondSignalEndsAHangingStopAfterTheGrace()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hang")});
+    QVERIFY(child.waitForReadyRead(10000));
+    QElapsedTimer sinceFirst;
+    kill(pid_t(child.processId()), SIGTERM);
+    sinceFirst.start();
+    QVERIFY(!child.waitForFinished(1000));   // the first one asks; nothing listens here
+    kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(!child.waitForFinished(1000));   // a second one within the grace time: ignored
+    QTest::qWait(int(StopSignals::StopGraceMs - sinceFirst.elapsed()) + 300);
+    kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 128 + SIGTERM);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--hang") == 0)
+        return RunHanging(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--child") == 0)
         return RunChild(argc, argv);
     QCoreApplication app(argc, argv);

@@ -351,8 +351,6 @@ void TfrmHaskett::UpdateTray()
     const bool warn = !FDamage.isEmpty() || BackupOld();
     trycn->setIcon(warn ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : AppIcon());
     trycn->setToolTip(TrayText());
-    FPanels[2]->setText(warn ? QStringLiteral("警告") : QString());
-    FPanels[2]->setToolTip(TrayText());
 }
 
 void TfrmHaskett::ScheduleTick()

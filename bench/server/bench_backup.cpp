@@ -1,5 +1,7 @@
 // Backs up a demo database through the server's window and meanwhile checks in from another
-// thread every 50 ms, timing each answer: the handshake must not wait for the backup.
+// thread every 50 ms, timing each answer: the handshake must not wait for the backup. The
+// window's backup is the verified one (written, restored to a spare file, validated, counted);
+// a plain backup of the same database by the service alone is timed first for comparison.
 //   bench_backup DATABASE ORDERS
 // DATABASE is copied into a fresh program folder as DATA/DATA.FDB; ORDERS only labels the
 // figures. Prints one line per second of progress and a last line of figures.
@@ -9,6 +11,9 @@
 #include "Main.h"
 #include "Maintenance.h"
 #include "ServerHead.h"
+#include "Services.h"
+
+#include <ibase.h>
 
 #include <QApplication>
 #include <QDir>
@@ -67,14 +72,42 @@ int main(int argc, char* argv[])
         QStringLiteral("<server><port>0</port><dbpath>%1</dbpath><lastdate/><lastpath/></server>").arg(data).toUtf8());
     xml.close();
 
+    // The plain backup: the database server's service alone, nothing checked.
+    double plainSeconds = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        TServiceManager manager;
+        QString error;
+        TSpb spb(isc_action_svc_backup);
+        spb.Text(isc_spb_dbname, data)
+            .Text(isc_spb_bkp_file, program + QStringLiteral("bak/plain.fbk"))
+            .Int(isc_spb_options, isc_spb_bkp_ignore_limbo | isc_spb_bkp_non_transportable);
+        if (!manager.Attach(&error) || !manager.Run(spb, &error)) {
+            std::fprintf(stderr, "plain backup failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        plainSeconds = t.elapsed() / 1000.0;
+        QFile::remove(program + QStringLiteral("bak/plain.fbk"));
+        std::printf("plain backup %.1f s\n", plainSeconds);
+        std::fflush(stdout);
+    }
+
+    // Messages the window shows (a warning at start, say) are answered and kept; the backup's
+    // own outcome comes from its Done.
     QString message;
+    bool ok = false;
     Haskett::SetMessageHandler([&](const Haskett::TMessageRequest& r) {
-        message = r.Text;
-        app.quit();
+        std::printf("message: %s\n", qPrintable(r.Text));
         return Haskett::TMsgAnswer::Ok;
     });
 
     TfrmHaskett frm(program);
+    QObject::connect(frm.Maintenance(), &TMaintenance::Done, [&](bool done, const QString& text) {
+        ok = done;
+        message = text;
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    });
     const int port = frm.Handshake()->ServerPort();
     frm.show();
     frm.edtBakPath->setText(program + QStringLiteral("bak"));
@@ -120,10 +153,17 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
     });
     tick.start(1000);
-    QTimer::singleShot(200, [&] {
+    // After the check the server runs at every start, which is not the backup's time.
+    bool clicked = false;
+    auto click = [&] {
+        if (clicked)
+            return;
+        clicked = true;
         backup.start();
         QMetaObject::invokeMethod(frm.btnBackup, "click");
-    });
+    };
+    QObject::connect(frm.Maintenance(), &TMaintenance::Checked, [&](const TQuickCheck&) { QTimer::singleShot(0, click); });
+    QTimer::singleShot(120000, click);
     app.exec();
     const double seconds = backup.elapsed() / 1000.0;
     stop = true;
@@ -134,8 +174,11 @@ int main(int argc, char* argv[])
         return times.empty() ? 0.0 : times[std::min(times.size() - 1, size_t(q * times.size()))];
     };
     std::printf("%s\n", qPrintable(message));
-    std::printf("backup N=%s backup_s=%.1f answers=%zu failures=%d median_ms=%.2f p99_ms=%.2f max_ms=%.2f\n",
-                qPrintable(orders), seconds, times.size(), failures, at(0.5), at(0.99),
-                times.empty() ? 0.0 : times.back());
-    return message == TMaintenance::BackupOk && failures == 0 ? 0 : 1;
+    const double worst = times.empty() ? 0.0 : times.back();
+    std::printf("backup N=%s backup_s=%.1f answers=%zu failures=%d median_ms=%.2f p99_ms=%.2f max_ms=%.2f "
+                "plain_s=%.1f verified_s=%.1f handshake_max_ms=%.1f\n",
+                qPrintable(orders), seconds, times.size(), failures, at(0.5), at(0.99), worst, plainSeconds, seconds,
+                worst);
+    // The exit code says whether the backup was made and verified and every check-in answered.
+    return ok && failures == 0 ? 0 : 1;
 }

@@ -123,6 +123,7 @@ dbpassword=$(text "$srv" dbpassword)
 [[ "$dbuser" =~ ^TW_[0-9A-F]{8}$ ]] || fail "the installation's user is '$dbuser', not TW_ and 8 hex digits"
 check "server.xml names $dbpath" [ "$dbpath" = "$data/server/DATA/DATA.FDB" ]
 check "no database password in server.xml" [ ${#dbpassword} -ge 8 ]
+check "server.xml names another backup folder" [ "$(text "$srv" backupfolder)" = "$data/server/BACKUP" ]
 check "configure.xml has another user" [ "$(text "$ws" dbuser)" = "$dbuser" ]
 check "configure.xml has another password" [ "$(text "$ws" dbpassword)" = "$dbpassword" ]
 check "the master password changed" [ "$(sha256sum <"$etc/sysdba.password")" = "$master_digest" ]
@@ -136,7 +137,7 @@ $etc/sysdba.password 600 root:root
 $srv 600 root:root
 $data/server 750 root:firebird
 $data/server/DATA 770 firebird:firebird
-$data/server/BACKUP 770 firebird:firebird
+$data/server/BACKUP 750 firebird:firebird
 $data/workstation 2770 root:users
 $data/workstation/Tickets 2770 root:users
 $ws 660 root:users

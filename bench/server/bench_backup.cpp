@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
     QObject::connect(frm.Maintenance(), &TMaintenance::Done, [&](bool done, const QString& text) {
         ok = done;
         message = text;
-        QTimer::singleShot(0, &app, &QApplication::quit);
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });   // quit() would ask the window to close
     });
     const int port = frm.Handshake()->ServerPort();
     frm.show();

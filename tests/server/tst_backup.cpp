@@ -20,6 +20,10 @@
 #include <QDir>
 #include <QtTest>
 
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 #include <sys/stat.h>
 
 #include <memory>
@@ -357,6 +361,7 @@ private slots:
                           ServerXml(QStringLiteral("0"), Data(), QStringLiteral("  <backuptime>12:30</backuptime>\n"))));
         StartServer();
         const QString folder = Frm->Settings().ScheduledBackupFolder();
+        Frm->ScheduleTick();   // what the timer does half a minute after the start
         QTRY_VERIFY_WITH_TIMEOUT(!Frm->Maintenance()->Busy() && !Frm->BackupOld(), 60000);   // the first start of a day
         QVERIFY(Frm->TrayText().contains(QStringLiteral("最近一次验证过的备份：2009-02-27 09:00")));
         for (QDate day(2009, 2, 27); day <= QDate(2009, 3, 8); day = day.addDays(1)) {
@@ -384,6 +389,73 @@ private slots:
         Clock::SetClockForTests(QDateTime(QDate(2009, 3, 11), QTime(8, 0)));
         QVERIFY(Frm->BackupOld());
         Clock::SetClockForTests(QDateTime(QDate(2009, 3, 5), QTime(10, 30)));
+    }
+
+    // A real Haskett killed with SIGKILL in the middle of a restore (the service still running
+    // in the database server) and after it: started again, the database is online and whole,
+    // and the notice says which copy is live. The moments inside the swap are the on-disk
+    // states of interruptedRestoreSettledAtStart.
+    void killedDuringRestore_data()
+    {
+        QTest::addColumn<bool>("afterSwap");
+        QTest::newRow("killed while restoring") << false;
+        QTest::newRow("killed after the swap") << true;
+    }
+
+    void killedDuringRestore()
+    {
+        QFETCH(bool, afterSwap);
+        // A backup with other rows than the live database: 300 orders against 50.
+        TTestDb big(QStringLiteral("BIG.FDB"), QStringList{QStringLiteral("--demo"), QStringLiteral("300")});
+        QVERIFY2(big.Ok(), qPrintable(big.Error()));
+        const QString folder = Program() + QStringLiteral("备份");
+        QDir().mkpath(folder);
+        Open(folder, 0777);
+        TBackupPlan plan;
+        plan.Database = big.Path();
+        plan.Final = folder + QStringLiteral("/2009-3-1.BAK");
+        plan.Spare = Program() + QStringLiteral("DATA/VERIFY.FDB");
+        QVERIFY2(RunVerifiedBackup(plan).Ok(), "backup of the 300 orders");
+
+        const QString journal = Program() + QStringLiteral("DATA/RESTORE.JOURNAL");
+        const QString target = Program() + QStringLiteral("DATA/DATA.restore.FDB");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TW_RESTORE_CHILD"), Program());
+        env.insert(QStringLiteral("TW_RESTORE_BACKUP"), plan.Final);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        const auto kept = [&] {
+            return !QDir(Program() + QStringLiteral("DATA")).entryList({QStringLiteral("DATA-*.FDB")}).isEmpty();
+        };
+        QElapsedTimer t;
+        t.start();
+        bool caught = false;
+        while (t.elapsed() < 60000 && child.state() == QProcess::Running) {
+            caught = afterSwap ? kept() && !QFileInfo::exists(journal)
+                               : ReadAll(journal).startsWith("step=restoring") && QFileInfo::exists(target);
+            if (caught)
+                break;
+            QThread::msleep(2);
+        }
+        QVERIFY2(caught, "the moment to kill at never came");
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(5000));
+
+        StartServer();
+        QVERIFY(Frm->Listening());
+        if (afterSwap) {
+            QVERIFY(Frm->Notices().isEmpty());   // nothing was left half done
+            QCOMPARE(Orders(Data()), 300);
+        } else {
+            QVERIFY(!Frm->Notices().isEmpty());
+            QVERIFY2(Frm->Notices().first().contains(QStringLiteral("现在使用的是恢复前原来的数据库")),
+                     qPrintable(Frm->Notices().first()));
+            QCOMPARE(Orders(Data()), 50);
+            QVERIFY(!QFileInfo::exists(journal));
+        }
+        QVERIFY(CheckDatabase(Data()).Ok);
     }
 
     // A backup from before an upgrade is restored and brought up to date before anyone works on
@@ -432,5 +504,28 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+// The child of killedDuringRestore: Haskett's window on the program folder TW_RESTORE_CHILD,
+// restoring TW_RESTORE_BACKUP as a user would, until the test kills it.
+int RestoreChild(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TServerRecorder rec;
+    rec.Answers.enqueue(Haskett::TMsgAnswer::Yes);
+    TfrmHaskett frm(qEnvironmentVariable("TW_RESTORE_CHILD"));
+    frm.edtRecoverFile->setText(qEnvironmentVariable("TW_RESTORE_BACKUP"));
+    QTimer::singleShot(0, [&] { QTest::mouseClick(frm.btnRecover, Qt::LeftButton); });
+    return app.exec();
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet("TW_RESTORE_CHILD"))
+        return RestoreChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_backup.moc"

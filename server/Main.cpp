@@ -437,6 +437,10 @@ void TfrmHaskett::Serve()
     FConnectionTimer->start();
     FSchedule.SetDailyAt(FSettings.BackupTime);
     FSchedule.Started();
+    qCInfo(lcMaintain).noquote() << TrayText().section(QLatin1Char('\n'), 1, 1)
+                                 << QStringLiteral("；每天 %1 定时备份到 %2")
+                                        .arg(FSettings.BackupTime.toString(QStringLiteral("HH:mm")),
+                                             FSettings.ScheduledBackupFolder());
     FScheduleTimer->start();
     UpdateTray();
     FSettings.ExitRequested = false;
@@ -763,8 +767,11 @@ void TfrmHaskett::OnMaintenanceDone(bool ok, const QString& message)
             SetBusy(false);
             const TSchemaStep step = PrepareSchema();
             upgrading = step == TSchemaStep::Waiting;
-            if (step == TSchemaStep::Ready)
+            if (step == TSchemaStep::Ready) {
                 PrepareWorkstationUser();
+                // The restored file carries the state of its own day: checked, and told anew.
+                FMaintenance->StartQuickCheck();
+            }
         }
     }
     if (!upgrading)

@@ -438,7 +438,7 @@ void TfrmHaskett::Serve()
     FSchedule.SetDailyAt(FSettings.BackupTime);
     FSchedule.Started();
     qCInfo(lcMaintain).noquote() << TrayText().section(QLatin1Char('\n'), 1, 1)
-                                 << QStringLiteral("；每天 %1 定时备份到 %2")
+            + QStringLiteral("；每天 %1 定时备份到 %2")
                                         .arg(FSettings.BackupTime.toString(QStringLiteral("HH:mm")),
                                              FSettings.ScheduledBackupFolder());
     FScheduleTimer->start();

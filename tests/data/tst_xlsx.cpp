@@ -96,11 +96,25 @@ private slots:
         QVERIFY2(m.captured(1).toDouble() >= 16, qPrintable(m.captured(1)));
     }
 
-    // A book never closed (the export cancelled) leaves no file behind.
+    // A book never closed (the export cancelled) leaves no file behind, and a file of its name
+    // as it was.
     void unclosedBookLeavesNothing()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("cancelled.xlsx"));
+        const QString earlier = dir.filePath(QStringLiteral("earlier.xlsx"));
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("an earlier export") > 0);
+        f.close();
+        {
+            TXlsxBook book;
+            QString error;
+            QVERIFY(book.Open(earlier, QStringLiteral("清单"), {{QStringLiteral("名称"), TXlsxColumn::Text}}, &error));
+            QVERIFY(book.AddRow({QStringLiteral("配件")}, &error));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an earlier export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("earlier.xlsx")});
         {
             TXlsxBook book;
             QString error;

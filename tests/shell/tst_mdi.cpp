@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
@@ -806,17 +807,72 @@ private slots:
                  QStringList{QStringLiteral("导出.xls")});
     }
 
+    // 导出 to .xlsx: a real spreadsheet of every page, dates in date cells, texts as texts.
+    void exportSpreadsheet()
+    {
+        struct TRemove {
+            TFbConnection* Db;
+            ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO STARTING WITH '导Z'")); }
+        } remove{&Desk.Look()};
+        Desk.Look().Execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 150) DO BEGIN "
+            "INSERT INTO TB_REPAIR (CAR_NO, CAR_OWNER, PHONE, REPAIR_DATE) VALUES ('导Z' || :N, '车主', '0755', "
+            "DATE '2026-12-13'); N = N + 1; END END"));
+        Session(QStringLiteral("1"), Admin);
+        QVERIFY(Frm->ChooseNode(QStringLiteral("送修登记")));
+        TData* list = Frm->CurrentData();
+        list->Close();
+        list->PageSize = 100;
+        list->SetFilter(QStringLiteral("CAR_NO STARTING WITH ?"), {TFbValue::FromText(QStringLiteral("导Z"))});
+        list->Open();
+        FillGrid(*list, Frm->strgrdMain());
+        const QStringList captions = Frm->strgrdMain()->RowTexts(0);
+
+        const QString file = Desk.FilePath(QStringLiteral("导出.xlsx"));
+        Rec->Clear();
+        Rec->FileNames.enqueue(file);
+        Click(Frm->dtbMain(), opExport);
+        QCOMPARE(Rec->Last(), QStringLiteral("操作成功！"));
+        QVERIFY(Rec->FileRequests.last().Filter.contains(QStringLiteral("*.xlsx")));
+        QProcess unzip;
+        unzip.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+                     file});
+        QVERIFY(unzip.waitForFinished(30000));
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        const auto cell = [&](int row, int column) {
+            const QString ref = QString(QChar(u'A' + column)) + QString::number(row);
+            return QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*(/>|>.*?</c>)").arg(ref)).match(sheet).captured(0);
+        };
+        // Every page: the header and 150 rows.
+        QVERIFY2(cell(151, 0).size() > 0 && cell(152, 0).isEmpty(), qPrintable(sheet.right(300)));
+        const int date = int(captions.indexOf(QStringLiteral("送修日期")));
+        const int plate = int(captions.indexOf(QStringLiteral("车牌号码")));
+        const int phone = int(captions.indexOf(QStringLiteral("联系电话")));
+        QVERIFY(date >= 0 && date < 26 && plate >= 0 && plate < 26 && phone >= 0 && phone < 26);
+        QVERIFY(cell(1, date).contains(QStringLiteral("送修日期")));
+        const qint64 serial = QDate(1899, 12, 30).daysTo(QDate(2026, 12, 13));
+        QVERIFY2(cell(2, date).contains(QStringLiteral("<v>%1</v>").arg(serial)), qPrintable(cell(2, date)));
+        QVERIFY(cell(2, plate).contains(QStringLiteral("导Z")));
+        QVERIFY2(cell(2, phone).contains(QStringLiteral("0755")), qPrintable(cell(2, phone)));   // a text, leading 0 kept
+    }
+
     // 取消 on the progress: no file, nor any part of one; a file replaced stays as it was.
     void exportCancelled_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::newRow("new file") << false;
-        QTest::newRow("replacing a file") << true;
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("new file") << false << "xls";
+        QTest::newRow("replacing a file") << true << "xls";
+        QTest::newRow("new spreadsheet") << false << "xlsx";
+        QTest::newRow("replacing a spreadsheet") << true << "xlsx";
     }
 
     void exportCancelled()
     {
         QFETCH(bool, existing);
+        QFETCH(QString, suffix);
         struct TRemove {
             TFbConnection* Db;
             ~TRemove() { Db->Execute(QStringLiteral("DELETE FROM TB_REPAIR WHERE CAR_NO STARTING WITH '导Y'")); }
@@ -835,7 +891,7 @@ private slots:
         FillGrid(*list, Frm->strgrdMain());
 
         QTemporaryDir dir;
-        const QString xls = dir.filePath(QStringLiteral("取消.xls"));
+        const QString xls = dir.filePath(QStringLiteral("取消.") + suffix);
         if (existing) {
             QFile old(xls);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -864,7 +920,8 @@ private slots:
         press.stop();
         QVERIFY(pressed);
         QCOMPARE(Rec->Last(), QStringLiteral("导出已取消，没有写入文件。"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), existing ? QStringList{"取消.xls"} : QStringList{});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{QStringLiteral("取消.") + suffix} : QStringList{});
         if (existing)
             QCOMPARE(ReadGbkLines(xls), QStringList{"old"});
     }

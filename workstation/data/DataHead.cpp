@@ -500,6 +500,34 @@ QVector<TData::TGridColumn> TData::GridColumns() const
     return out;
 }
 
+QVector<TXlsxColumn> TData::SpreadsheetColumns() const
+{
+    QVector<TXlsxColumn> out;
+    const bool open = DataSet && DataSet->Active();
+    const TFbResult empty;
+    const TFbResult& result = open ? DataSet->Result() : empty;
+    for (const TRecInfo& col : Columns) {
+        if (!col.Visible)
+            continue;
+        TXlsxColumn c{col.Caption, TXlsxColumn::Text};
+        const int i = result.ColumnIndex(col.FieldName);
+        if (i >= 0) {
+            switch (result.Columns[i].Type) {
+            case TFbType::Decimal:
+                c.Kind = result.Columns[i].Scale == -2 ? TXlsxColumn::Amount : TXlsxColumn::Number;
+                break;
+            case TFbType::Integer:
+            case TFbType::Double: c.Kind = TXlsxColumn::Number; break;
+            case TFbType::Date: c.Kind = TXlsxColumn::Date; break;
+            case TFbType::Timestamp: c.Kind = TXlsxColumn::DateTime; break;
+            default: break;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 QVector<QStringList> TData::PageRows() const
 {
     QVector<QStringList> rows;

@@ -1,4 +1,5 @@
 #pragma once
+#include "XlsxBook.h"
 // The paged list source every business list is built on: a base SELECT, an optional filter,
 // an order chosen by column, pages of at most PageSize records read by key (the rows after the
 // last one shown, never by skipping rows, so the last page costs what the first does), a count
@@ -168,6 +169,10 @@ public:
         int Width = 0;
     };
     QVector<TGridColumn> GridColumns() const;
+    // The visible columns as a spreadsheet is to hold them: amounts (two decimals), other
+    // numbers, dates and times as such, from the fields' types in the open data set; text
+    // where the set is not open or the field is not a number or a date.
+    QVector<TXlsxColumn> SpreadsheetColumns() const;
     // The current page as the grid shows it: per record the texts of the visible columns.
     // The UI layer's FillGrid writes them into a grid.
     virtual QVector<QStringList> PageRows() const;

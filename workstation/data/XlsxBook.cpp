@@ -1,6 +1,7 @@
 #include "XlsxBook.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -9,7 +10,8 @@
 struct TXlsxBook::TImpl {
     lxw_workbook* Book = nullptr;
     lxw_worksheet* Sheet = nullptr;
-    QString Path;
+    QString Path;   // the name the book takes when it is closed
+    QString Part;   // the name it is written under until then
     QVector<TXlsxColumn> Columns;
     QVector<int> Widths;   // in characters, a Chinese one counting two
     lxw_format* Header = nullptr;
@@ -57,8 +59,8 @@ TXlsxBook::TXlsxBook()
 TXlsxBook::~TXlsxBook()
 {
     if (F->Book) {
-        workbook_close(F->Book);
-        QFile::remove(F->Path);
+        workbook_close(F->Book);   // the library's own temporary files go with it
+        QFile::remove(F->Part);
     }
 }
 
@@ -66,13 +68,17 @@ bool TXlsxBook::Open(const QString& path, const QString& sheet, const QVector<TX
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    const QByteArray file = QFile::encodeName(path);
+    // Written under a name of its own beside the target: a file of the target's name is
+    // replaced only by a finished book.
+    const QFileInfo target(path);
+    F->Path = path;
+    F->Part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    const QByteArray file = QFile::encodeName(F->Part);
     F->Book = workbook_new_opt(file.constData(), &options);
     if (!F->Book) {
         *error = QStringLiteral("无法建立文件 %1").arg(path);
         return false;
     }
-    F->Path = path;
     // A sheet's name: at most 31 characters, none of []:*?/\ .
     QString name = sheet;
     for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
@@ -132,6 +138,15 @@ bool TXlsxBook::Write(int row, int column, const QVariant& value, bool bold, QSt
         }
     } else if (kind == TXlsxColumn::Date || kind == TXlsxColumn::DateTime) {
         QDateTime t = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+        if (value.typeId() == QMetaType::QString) {
+            // The texts a list shows: 2026-12-13, 2026-12-13 18:30, 2026-12-13 18:30:05.
+            const QString text = value.toString().trimmed();
+            for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm")})
+                if (!t.isValid())
+                    t = QDateTime::fromString(text, f);
+            if (!t.isValid())
+                t = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        }
         if (t.isValid()) {
             lxw_datetime d = ToLxw(t);
             e = worksheet_write_datetime(s, r, c, &d, kind == TXlsxColumn::Date ? F->Date : F->DateTime);
@@ -181,8 +196,18 @@ bool TXlsxBook::Close(const QVector<QVariant>& totals, QString* error)
     const lxw_error e = workbook_close(F->Book);
     F->Book = nullptr;
     if (e != LXW_NO_ERROR) {
-        QFile::remove(F->Path);
+        QFile::remove(F->Part);
         *error = QStringLiteral("无法写入文件 %1：%2").arg(F->Path, ErrorText(e));
+        return false;
+    }
+    if (QFileInfo::exists(F->Path) && !QFile::remove(F->Path)) {
+        QFile::remove(F->Part);
+        *error = QStringLiteral("无法替换文件 %1（它可能正在另一个程序中打开）").arg(F->Path);
+        return false;
+    }
+    if (!QFile::rename(F->Part, F->Path)) {
+        QFile::remove(F->Part);
+        *error = QStringLiteral("无法写入文件 %1").arg(F->Path);
         return false;
     }
     return true;

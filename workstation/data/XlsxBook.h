@@ -26,7 +26,7 @@ struct TXlsxColumn {
 class TXlsxBook {
 public:
     TXlsxBook();
-    ~TXlsxBook();   // an unclosed book is thrown away: its file removed
+    ~TXlsxBook();   // an unclosed book is thrown away; a file of its name is left as it was
     TXlsxBook(const TXlsxBook&) = delete;
     TXlsxBook& operator=(const TXlsxBook&) = delete;
 

@@ -1,11 +1,14 @@
 #include "Functions.h"
 
+#include "XlsxBook.h"
+
 #include "Gbk.h"
 #include "Modules.h"
 #include "StringGrid.h"
 
 #include "DataHead.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace FunctionTexts {
@@ -99,9 +102,48 @@ bool ExportGridToFile(const TStringGrid* grid, const QString& fileName, QString*
     return false;
 }
 
+namespace {
+
+// The same as a real spreadsheet: numbers, amounts and dates in cells of their kind.
+TExportResult ExportListToXlsx(TData& list, const QString& fileName, const std::function<bool(int)>& progress,
+                               QString* error)
+{
+    TXlsxBook book;
+    QString why;
+    if (!book.Open(fileName, QFileInfo(fileName).completeBaseName(), list.SpreadsheetColumns(), &why)) {
+        if (error)
+            *error = why;
+        return TExportResult::Failed;
+    }
+    bool written = true;
+    bool cancelled = false;
+    int done = 0;
+    list.ForEachRow([&](const QStringList& row) {
+        QVector<QVariant> values;
+        values.reserve(row.size());
+        for (const QString& cell : row)
+            values.push_back(cell);
+        written = book.AddRow(values, &why);
+        ++done;
+        cancelled = written && progress && !progress(done);
+        return written && !cancelled;
+    });
+    if (cancelled)
+        return TExportResult::Cancelled;   // the book goes unclosed: nothing written
+    if (written && book.Close({}, &why))
+        return TExportResult::Done;
+    if (error)
+        *error = QStringLiteral("写入文件 %1 失败：%2").arg(fileName, why);
+    return TExportResult::Failed;
+}
+
+}   // namespace
+
 TExportResult ExportListToFile(TData& list, const QString& fileName, const std::function<bool(int)>& progress,
                                QString* error)
 {
+    if (QFileInfo(fileName).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0)
+        return ExportListToXlsx(list, fileName, progress, error);
     QSaveFile file(fileName);   // a temporary file, renamed by commit(); dropped otherwise
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

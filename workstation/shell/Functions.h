@@ -35,6 +35,8 @@ bool ExportGridToFile(const TStringGrid* grid, const QString& fileName, QString*
 // name only when all are written, so a cancelled or failed export leaves no half file and the
 // file that was there untouched. progress(rows written so far) is called as it goes; false
 // cancels. Throws TFbError when the list cannot be read (nothing written then either).
+// A name ending in .xlsx gets a real spreadsheet (TXlsxBook) instead, amounts and dates in
+// cells of their kind.
 enum class TExportResult { Done, Cancelled, Failed };
 TExportResult ExportListToFile(TData& list, const QString& fileName, const std::function<bool(int)>& progress,
                                QString* error);

@@ -759,7 +759,8 @@ void TfrmMdi::ExportGrid()
 {
     TFileRequest r;
     r.Mode = TFileRequest::Save;
-    r.Filter = QStringLiteral("Excel文件(*.xls)");
+    // The text file the export always wrote, or a real spreadsheet.
+    r.Filter = QStringLiteral("Excel文件(*.xls);;Excel 工作簿(*.xlsx)");
     r.DefaultSuffix = QStringLiteral("xls");
     QString file = AskFileName(r);
     if (file.isEmpty())

@@ -1,12 +1,31 @@
 #pragma once
 // What the benchmarks measure with: the median of several timed runs, and the peak memory.
 #include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+// The arguments "--db LOCATION [--runs R]" (R ≥ 1, default 11); false after saying how the
+// program is called when the location is missing.
+inline bool DbAndRuns(const QStringList& args, const char* program, QString* location, int* runs)
+{
+    *runs = 11;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db"))
+            *location = args[++i];
+        else if (args[i] == QLatin1String("--runs"))
+            *runs = qMax(1, args[++i].toInt());
+    }
+    if (location->isEmpty())
+        std::fprintf(stderr, "usage: %s --db LOCATION [--runs R]\n", program);
+    return !location->isEmpty();
+}
 
 // Median of runs, in milliseconds; prepare runs untimed before each.
 inline double Median(int runs, const std::function<void()>& prepare, const std::function<void()>& work)

@@ -18,18 +18,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QString location;
-    int runs = 11;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db"))
-            location = args[++i];
-        else if (args[i] == QLatin1String("--runs"))
-            runs = qMax(1, args[++i].toInt());
-    }
-    if (location.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_login --db LOCATION [--runs R]\n");
+    int runs = 0;
+    if (!DbAndRuns(app.arguments(), "bench_login", &location, &runs))
         return 2;
-    }
     try {
         TConPool pool;
         pool.Open(location);

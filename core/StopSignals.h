@@ -49,4 +49,5 @@ bool Installed(int signal);
 void SetLastWill(std::function<void()> will);
 void RunLastWill();
 void Disarm();
+bool WillArmed();   // a will is set and main has not returned
 }   // namespace StopSignals

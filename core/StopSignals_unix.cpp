@@ -23,10 +23,6 @@ std::atomic<int> ReceivedSignal{0};
 std::atomic<long long> FirstMs{0};   // when the first stop signal came; 0: none yet
 TNotifier* Notifier = nullptr;
 
-std::function<void()> Will;
-std::atomic<bool> WillRan{false};
-std::atomic<bool> Armed{false};
-bool AtExitRegistered = false;
 
 long long NowMs()
 {
@@ -63,16 +59,6 @@ void Take(int signal)
     sigaction(signal, &sa, nullptr);
 }
 
-void AtExit()
-{
-    // exit() called while the program runs: its objects are alive and some library's static
-    // destructors would run under them. The will closes what the database server must see
-    // closed; the rest ends here.
-    if (!Armed)
-        return;
-    RunLastWill();
-    _exit(0);
-}
 
 }   // namespace
 
@@ -121,30 +107,4 @@ bool Installed(int signal)
         return false;
     return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == OnSignal;
 }
-
-void SetLastWill(std::function<void()> will)
-{
-    Will = std::move(will);
-    WillRan = false;
-    Armed = true;
-    if (!AtExitRegistered) {
-        // Registered after the libraries' own handlers, so it runs before them.
-        std::atexit(AtExit);
-        AtExitRegistered = true;
-    }
-}
-
-void RunLastWill()
-{
-    if (WillRan.exchange(true))
-        return;
-    if (Will)
-        Will();
-}
-
-void Disarm()
-{
-    Armed = false;
-}
-
 }   // namespace StopSignals

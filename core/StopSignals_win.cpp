@@ -22,10 +22,6 @@ std::atomic<int> ReceivedSignal{0};
 std::atomic<long long> FirstMs{0};
 TNotifier* Notifier = nullptr;
 
-std::function<void()> Will;
-std::atomic<bool> WillRan{false};
-std::atomic<bool> Armed{false};
-bool AtExitRegistered = false;
 
 long long NowMs()
 {
@@ -45,7 +41,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     }
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // Windows ends the process when this returns: give the event loop its time.
-        for (int i = 0; i < (StopGraceMs - 500) / 50 && Armed; ++i)
+        for (int i = 0; i < (StopGraceMs - 500) / 50 && WillArmed(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return TRUE;
@@ -58,7 +54,7 @@ public:
         if (type != "windows_generic_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message == WM_ENDSESSION && msg->wParam && Armed) {
+        if (msg->message == WM_ENDSESSION && msg->wParam && WillArmed()) {
             RunLastWill();
             _exit(0);   // Windows ends the process once the message is answered in any case
         }
@@ -66,13 +62,6 @@ public:
     }
 };
 
-void AtExit()
-{
-    if (!Armed)
-        return;
-    RunLastWill();
-    _exit(0);
-}
 
 }   // namespace
 
@@ -101,30 +90,6 @@ int Received()
 bool Installed(int)
 {
     return Notifier != nullptr;
-}
-
-void SetLastWill(std::function<void()> will)
-{
-    Will = std::move(will);
-    WillRan = false;
-    Armed = true;
-    if (!AtExitRegistered) {
-        std::atexit(AtExit);
-        AtExitRegistered = true;
-    }
-}
-
-void RunLastWill()
-{
-    if (WillRan.exchange(true))
-        return;
-    if (Will)
-        Will();
-}
-
-void Disarm()
-{
-    Armed = false;
 }
 
 }   // namespace StopSignals

@@ -4,16 +4,16 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-bool HasRelation(TFbConnection& c, TFbTransaction& tra, const char* name)
+bool HasRelation(TFbConnection& c, const QString& name, TFbTransaction* tra)
 {
     return c.Execute(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                     {TFbValue::FromText(QLatin1String(name))}, &tra)
+                     {TFbValue::FromText(name)}, tra)
                .At(0, 0)
                .AsInt64()
         > 0;
 }
+
+namespace {
 
 // The version is read from the view's stored text in the system tables, not through the
 // view: an attachment whose upgrade failed at its commit keeps the new view in its metadata
@@ -195,7 +195,8 @@ TSchemaUpgrade UpgradeSchema(TFbConnection& connection, const std::vector<TSchem
     int from = 0;
     try {
         TFbTransaction tra(connection);
-        if (!HasRelation(connection, tra, "TB_EMPLOYEE") || !HasRelation(connection, tra, "TB_SALES")) {
+        if (!HasRelation(connection, QStringLiteral("TB_EMPLOYEE"), &tra)
+            || !HasRelation(connection, QStringLiteral("TB_SALES"), &tra)) {
             lines << QStringLiteral("这不是本系统的数据库（没有 TB_EMPLOYEE、TB_SALES 表），没有升级。");
             return done(TSchemaUpgrade::Failed);
         }

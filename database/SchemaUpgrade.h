@@ -9,6 +9,7 @@
 #include <vector>
 
 class TFbConnection;
+class TFbTransaction;
 
 struct TSchemaScript {
     int Version = 0;   // the version the script brings the database to
@@ -34,6 +35,9 @@ enum class TSchemaUpgrade {
 const std::vector<TSchemaScript>& CompiledSchemaScripts();
 // The newest version the program knows: that of its last script, 1 without any.
 int ProgramSchemaVersion();
+// Whether the database has a table or view of that name (upper case, as Firebird keeps it),
+// asked in tra or in a transaction of its own. Throws TFbError.
+bool HasRelation(TFbConnection& connection, const QString& name, TFbTransaction* tra = nullptr);
 // The version the database records. Throws TFbError.
 int SchemaVersion(TFbConnection& connection);
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FbClient.h"
+#include "SchemaUpgrade.h"
 
 namespace {
 
@@ -11,11 +12,7 @@ const QString IsoFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 // table, which the reader takes for "nothing said" and the writer reports in words.
 bool HasTable(TFbConnection& c, TFbTransaction& tra)
 {
-    return c.Execute(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_SERVER_STATE'"),
-                     {}, &tra)
-               .At(0, 0)
-               .AsInt64()
-        > 0;
+    return HasRelation(c, QStringLiteral("TB_SERVER_STATE"), &tra);
 }
 
 }   // namespace

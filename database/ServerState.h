@@ -14,6 +14,9 @@ inline const QString LastVerifiedBackup = QStringLiteral("LAST_VERIFIED_BACKUP")
 // What the server's check found wrong with the database, in Chinese; empty or no row while
 // the database checked whole.
 inline const QString Damaged = QStringLiteral("DAMAGED");
+// A last verified backup older than this is pointed out: by the server's tray and at the
+// workstations' login.
+constexpr int BackupWarnDays = 2;
 // The longest value the table keeps, in characters.
 constexpr int ValueChars = 500;
 

@@ -4,6 +4,7 @@
 
 #include "DbAccount.h"
 #include "FbClient.h"
+#include "SchemaUpgrade.h"
 #include "SchemaTables.h"
 
 #include <QDir>
@@ -98,9 +99,7 @@ bool LogRestore(const QString& file, const QString& backupFile, const QString& c
         // Through the server, as the workstations will attach to it.
         TFbConnection db;
         db.Attach(QStringLiteral("localhost:") + file, DbAccount::UserName(), DbAccount::MasterPassword());
-        const TFbResult has = db.Execute(
-            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_OPLOG'"));
-        if (has.At(0, 0).AsInt64() == 0)
+        if (!HasRelation(db, QStringLiteral("TB_OPLOG")))
             return true;
         // ID, time and address come from the table's trigger.
         const QString name = QFileInfo(backupFile).fileName();

@@ -332,7 +332,8 @@ void TfrmHaskett::TellWorkstations()
 
 bool TfrmHaskett::BackupOld() const
 {
-    return !FSettings.LastVerified.isValid() || FSettings.LastVerified.secsTo(Clock::Now()) > 2 * 24 * 3600;
+    return !FSettings.LastVerified.isValid()
+        || FSettings.LastVerified.secsTo(Clock::Now()) > qint64(ServerState::BackupWarnDays) * 86400;
 }
 
 QString TfrmHaskett::TrayText() const

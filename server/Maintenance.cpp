@@ -393,9 +393,7 @@ void TMaintenance::Begin(TOp op, const TSpb& request)
             FLastLine = line.trimmed();
             if (FLastLine.contains(RestoreEndMark))
                 FSawEnd = true;
-            // gbak's own error lines, not a table whose name holds the word
-            static const QRegularExpression errorLine(QStringLiteral("^gbak:\\s*ERROR"));
-            if (errorLine.match(FLastLine).hasMatch())
+            if (IsGbakError(FLastLine))
                 FErrorLines << FLastLine;
             emit Progress(FLines, line);
         });

@@ -48,10 +48,9 @@ bool RunService(const TSpb& request, QStringList* lines, const TProgress& progre
 
 QStringList ErrorLines(const QStringList& lines)
 {
-    static const QRegularExpression gbakError(QStringLiteral("^gbak:\\s*ERROR"));
     QStringList found;
     for (const QString& l : lines)
-        if (gbakError.match(l.trimmed()).hasMatch())
+        if (IsGbakError(l))
             found << l.trimmed();
     return found;
 }
@@ -92,6 +91,12 @@ TBackupOutcome Outcome(TBackupOutcome::TKind kind, const QString& message, const
 const QString EarlierKept = QStringLiteral("以前的备份都原样保留。");
 
 }   // namespace
+
+bool IsGbakError(const QString& line)
+{
+    static const QRegularExpression gbakError(QStringLiteral("^gbak:\\s*ERROR"));
+    return gbakError.match(line.trimmed()).hasMatch();
+}
 
 QString PartName(const QString& final)
 {

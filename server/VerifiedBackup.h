@@ -64,6 +64,10 @@ QString PartName(const QString& final);   // <folder>/.<name>.part
 QString BadName(const QString& final);   // <name>.BAD
 QString BadReasonName(const QString& final);   // <name>.BAD.txt
 
+// Whether a line of gbak's output is one of its own error lines ("gbak: ERROR:…"), not a table
+// whose name holds the word.
+bool IsGbakError(const QString& line);
+
 // Per table the rows gbak reports in its verbose lines ("writing data for table X" …
 // "N records written", or the same when restoring).
 QHash<QString, qint64> GbakCounts(const QStringList& lines, bool restoring);

@@ -123,6 +123,19 @@ class TestBackup : public QObject {
         return Rec->Last();
     }
 
+    // A backup of another database into 备份/2009-3-1.BAK of the program folder, to restore from.
+    TBackupPlan PlanFor(const QString& database)
+    {
+        const QString folder = Program() + QStringLiteral("备份");
+        QDir().mkpath(folder);
+        Open(folder, 0777);
+        TBackupPlan plan;
+        plan.Database = database;
+        plan.Final = folder + QStringLiteral("/2009-3-1.BAK");
+        plan.Spare = Program() + QStringLiteral("DATA/VERIFY.FDB");
+        return plan;
+    }
+
     void WriteJournal(const QString& step, const QString& kept)
     {
         WriteText(Program() + QStringLiteral("DATA/RESTORE.JOURNAL"),
@@ -408,13 +421,7 @@ private slots:
         // A backup with other rows than the live database: 300 orders against 50.
         TTestDb big(QStringLiteral("BIG.FDB"), QStringList{QStringLiteral("--demo"), QStringLiteral("300")});
         QVERIFY2(big.Ok(), qPrintable(big.Error()));
-        const QString folder = Program() + QStringLiteral("备份");
-        QDir().mkpath(folder);
-        Open(folder, 0777);
-        TBackupPlan plan;
-        plan.Database = big.Path();
-        plan.Final = folder + QStringLiteral("/2009-3-1.BAK");
-        plan.Spare = Program() + QStringLiteral("DATA/VERIFY.FDB");
+        TBackupPlan plan = PlanFor(big.Path());
         QVERIFY2(RunVerifiedBackup(plan).Ok(), "backup of the 300 orders");
 
         const QString journal = Program() + QStringLiteral("DATA/RESTORE.JOURNAL");
@@ -466,13 +473,7 @@ private slots:
                     QStringList{QStringLiteral("--version"), QStringLiteral("25"), QStringLiteral("--demo"),
                                 QStringLiteral("20")});
         QVERIFY2(old.Ok(), qPrintable(old.Error()));
-        const QString folder = Program() + QStringLiteral("备份");
-        QDir().mkpath(folder);
-        Open(folder, 0777);
-        TBackupPlan plan;
-        plan.Database = old.Path();
-        plan.Final = folder + QStringLiteral("/2009-3-1.BAK");
-        plan.Spare = Program() + QStringLiteral("DATA/VERIFY.FDB");
+        TBackupPlan plan = PlanFor(old.Path());
         plan.WholeSchema = false;
         const TBackupOutcome made = RunVerifiedBackup(plan);
         QVERIFY2(made.Ok(), qPrintable(made.Message + made.Detail));

@@ -3,6 +3,8 @@
 // database's schema is the one this program was built for, and what the server program has
 // found out about the database (its last verified backup, damage). Plain functions over the
 // pool; the login window and the main window show what they return.
+#include "ServerState.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -35,8 +37,8 @@ struct TServerNotes {
 };
 // Reads TB_SERVER_STATE; a database without it says nothing. Never throws.
 TServerNotes ReadServerNotes(TConPool& pool);
-// Backups older than this are pointed out.
-constexpr int BackupWarnDays = 2;
+// Backups older than this are pointed out (the server's tray uses the same).
+constexpr int BackupWarnDays = ServerState::BackupWarnDays;
 // The warning for a damaged database; empty when the server found none.
 QString DamagedText(const TServerNotes& notes);
 // The status-bar line about the backups at now: none verified, or the last verified more than

@@ -1,5 +1,7 @@
 #include "XlsxBook.h"
 
+#include "Gbk.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,14 +29,6 @@ namespace {
 QString ErrorText(lxw_error e)
 {
     return QString::fromUtf8(lxw_strerror(e));
-}
-
-int DisplayWidth(const QString& text)
-{
-    int w = 0;
-    for (const QChar c : text)
-        w += c.unicode() < 0x80 ? 1 : 2;
-    return w;
 }
 
 lxw_datetime ToLxw(const QDateTime& t)
@@ -106,7 +100,7 @@ bool TXlsxBook::Open(const QString& path, const QString& sheet, const QVector<TX
             *error = ErrorText(e);
             return false;
         }
-        F->Widths[c] = DisplayWidth(columns[c].Caption);
+        F->Widths[c] = Gbk::ByteLength(columns[c].Caption);
     }
     // The header stays in view while scrolling.
     worksheet_freeze_panes(F->Sheet, 1, 0);
@@ -162,7 +156,7 @@ bool TXlsxBook::Write(int row, int column, const QVariant& value, bool bold, QSt
         *error = ErrorText(e);
         return false;
     }
-    F->Widths[column] = std::max(F->Widths[column], DisplayWidth(shown));
+    F->Widths[column] = std::max(F->Widths[column], Gbk::ByteLength(shown));
     return true;
 }
 
